@@ -1,0 +1,135 @@
+// A direct index over the 94 x 94 codes whose bytes both lie in A1..FE: a code
+// is found with one bounds check and one load, instead of a walk over the rows.
+// Every code outside that square is unmapped. Built by the compiler from the
+// syllable and symbol tables, which it also proves to share no key.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "ks_code.hpp"
+#include "syllables.hpp"
+#include "symbols.hpp"
+
+namespace hanfold::tables {
+
+inline constexpr std::size_t index_size = std::size_t{ks_byte_count} * ks_byte_count;
+
+// Rows are numbered across both tables: syllables first, then the symbol
+// groups in search order.
+inline constexpr std::uint16_t no_row = 0xFFFF;
+inline constexpr std::size_t symbol_rows_first = syllable_rows_count;
+inline constexpr std::size_t symbol_rows_count = 226 + 169 + 94;
+
+// The slot of a code in the index, or index_size when it lies outside.
+constexpr std::size_t index_slot(unsigned lead, unsigned second) {
+    const unsigned row = lead - ks_byte_first;
+    const unsigned column = second - ks_byte_first;
+    if (row >= ks_byte_count || column >= ks_byte_count)
+        return index_size;
+    return std::size_t{row} * ks_byte_count + column;
+}
+
+struct RowIndex {
+    std::array<std::uint16_t, index_size> rows;
+    std::size_t misplaced_keys; // keys outside the square
+    std::size_t repeated_keys;  // keys already taken by an earlier row
+};
+
+constexpr RowIndex make_row_index() {
+    RowIndex index{};
+    index.rows.fill(no_row);
+    std::size_t next_row = 0;
+    const auto place = [&](const char* key) {
+        const std::size_t slot = index_slot(static_cast<unsigned char>(key[0]),
+                                            static_cast<unsigned char>(key[1]));
+        if (key[2] != '\0' || slot == index_size)
+            ++index.misplaced_keys;
+        else if (index.rows[slot] != no_row)
+            ++index.repeated_keys;
+        else
+            index.rows[slot] = static_cast<std::uint16_t>(next_row);
+        ++next_row;
+    };
+    for (std::size_t n = 0; syllable_keys[n] != nullptr; ++n)
+        place(syllable_keys[n]);
+    for (std::size_t g = 0; symbol_key_groups[g] != nullptr; ++g)
+        for (std::size_t n = 0; symbol_key_groups[g][n] != nullptr; ++n)
+            place(symbol_key_groups[g][n]);
+    return index;
+}
+
+inline constexpr RowIndex row_index = make_row_index();
+static_assert(row_index.misplaced_keys == 0, "every key is two bytes in A1..FE");
+static_assert(row_index.repeated_keys == 0, "no key stands in two rows of either table");
+
+// The value of a row of either table.
+constexpr const char* row_value(std::uint16_t row) {
+    if (row < symbol_rows_first)
+        return syllable_codes[row];
+    std::size_t rest = row - symbol_rows_first;
+    for (std::size_t g = 0; g < symbol_group_count; ++g) {
+        if (rest < symbol_group_sizes[g])
+            return symbol_value_groups[g][rest];
+        rest -= symbol_group_sizes[g];
+    }
+    return nullptr;
+}
+
+// What the converter writes for a code, ready to be stored with one 8-byte
+// copy: up to six characters, their count and what kind of code it is. A
+// value too long to fit (two jamo) is taken from its row instead.
+enum class CodeKind : std::uint8_t { unmapped, syllable, symbol, long_symbol };
+
+struct CodeText {
+    char text[6];
+    std::uint8_t length;
+    CodeKind kind;
+};
+static_assert(sizeof(CodeText) == 8);
+
+constexpr std::array<CodeText, index_size> make_code_texts() {
+    std::array<CodeText, index_size> texts{};
+    for (std::size_t slot = 0; slot < index_size; ++slot) {
+        const std::uint16_t row = row_index.rows[slot];
+        if (row == no_row)
+            continue;
+        const std::string_view value = row_value(row);
+        CodeText& entry = texts[slot];
+        entry.length = static_cast<std::uint8_t>(value.size());
+        if (row < symbol_rows_first)
+            entry.kind = CodeKind::syllable;
+        else if (value.size() <= sizeof entry.text)
+            entry.kind = CodeKind::symbol;
+        else
+            entry.kind = CodeKind::long_symbol;
+        if (entry.kind != CodeKind::long_symbol)
+            for (std::size_t i = 0; i < value.size(); ++i)
+                entry.text[i] = value[i];
+    }
+    return texts;
+}
+
+inline constexpr std::array<CodeText, index_size> code_texts = make_code_texts();
+
+constexpr std::size_t count_kind(CodeKind kind) {
+    std::size_t count = 0;
+    for (const auto& entry : code_texts)
+        count += entry.kind == kind ? 1 : 0;
+    return count;
+}
+static_assert(count_kind(CodeKind::syllable) == 2350);
+static_assert(count_kind(CodeKind::symbol) + count_kind(CodeKind::long_symbol) == 489);
+
+constexpr bool no_value_holds_percent() {
+    for (std::size_t row = 0; row < symbol_rows_first + symbol_rows_count; ++row)
+        if (std::string_view(row_value(static_cast<std::uint16_t>(row))).find('%') !=
+            std::string_view::npos)
+            return false;
+    return true;
+}
+static_assert(no_value_holds_percent(), "values are written as they are, never formatted");
+
+} // namespace hanfold::tables
