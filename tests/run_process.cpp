@@ -1,0 +1,98 @@
+#include "run_process.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace hanfold::testing {
+
+TempFile::TempFile(const std::string& contents) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/hanfold-test-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    path_ = pattern;
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            throw std::runtime_error("writing a temporary file failed");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+TempFile::~TempFile() { ::unlink(path_.c_str()); }
+
+std::string TempFile::read() const {
+    std::ifstream file(path_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    const Streams& streams) {
+    const TempFile input(streams.input);
+    const TempFile output;
+    const TempFile errors;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (streams.close_stdin)
+        posix_spawn_file_actions_addclose(&actions, 0);
+    else if (streams.stdin_fd)
+        posix_spawn_file_actions_adddup2(&actions, *streams.stdin_fd, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0,
+                                         streams.stdin_path.value_or(input.path()).c_str(),
+                                         O_RDONLY, 0);
+    if (streams.close_stdout)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1,
+                                         streams.stdout_path.value_or(output.path()).c_str(),
+                                         O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.path().c_str(), O_WRONLY | O_TRUNC, 0);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + program);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        throw std::runtime_error("waitpid failed");
+
+    Outcome outcome;
+    if (WIFEXITED(status))
+        outcome.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        outcome.signal = WTERMSIG(status);
+    outcome.out = output.read();
+    outcome.err = errors.read();
+    return outcome;
+}
+
+Outcome run_hanfold(const std::vector<std::string>& args, const Streams& streams) {
+    return run_program(HANFOLD_BINARY, args, streams);
+}
+
+} // namespace hanfold::testing

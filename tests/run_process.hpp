@@ -1,0 +1,44 @@
+// Runs the built hanfold binary with given arguments and standard streams.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hanfold::testing {
+
+struct Streams {
+    std::string input;                      // written to a file that becomes stdin
+    std::optional<std::string> stdin_path;  // read this path instead of `input`
+    std::optional<int> stdin_fd;            // or this open descriptor
+    std::optional<std::string> stdout_path; // write here instead of capturing
+    bool close_stdin = false;
+    bool close_stdout = false;
+};
+
+struct Outcome {
+    int exit_status = -1; // the exit status, or -1 when a signal ended it
+    int signal = 0;       // the signal that ended it, or 0
+    std::string out;      // captured standard output
+    std::string err;      // captured standard error
+};
+
+// A file of its own under the test temp folder, removed on destruction.
+class TempFile {
+public:
+    explicit TempFile(const std::string& contents = {});
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+    std::string read() const;
+
+private:
+    std::string path_;
+};
+
+Outcome run_hanfold(const std::vector<std::string>& args, const Streams& streams = {});
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    const Streams& streams = {});
+
+} // namespace hanfold::testing
