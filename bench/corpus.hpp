@@ -1,0 +1,162 @@
+// Deterministic KS C 5601 test texts for the benchmarks.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hanfold::bench {
+
+enum class CorpusKind {
+    realistic, // words of Zipf-distributed syllables with ASCII, symbols, jamo, Hanja
+    syllables, // one unbroken run of syllables, no ASCII at all
+    hanja,     // unmapped codes only: the marker makes 8 bytes of 2
+};
+
+inline bool parse_corpus_kind(std::string_view name, CorpusKind& kind) {
+    if (name == "realistic")
+        kind = CorpusKind::realistic;
+    else if (name == "syllables")
+        kind = CorpusKind::syllables;
+    else if (name == "hanja")
+        kind = CorpusKind::hanja;
+    else
+        return false;
+    return true;
+}
+
+// splitmix64: small, fast and the same on every platform.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15U);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9U;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBU;
+        return z ^ (z >> 31);
+    }
+    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+
+private:
+    std::uint64_t state_;
+};
+
+class CorpusWriter {
+public:
+    explicit CorpusWriter(CorpusKind kind, std::uint64_t seed = 20261220) : kind_(kind), random_(seed) {
+        // Zipf weights over the 2,350 syllables, ranked in a shuffled order so
+        // that frequent syllables are spread over the whole block.
+        std::vector<std::size_t> rank(2350);
+        for (std::size_t i = 0; i < rank.size(); ++i)
+            rank[i] = i;
+        for (std::size_t i = rank.size() - 1; i > 0; --i)
+            std::swap(rank[i], rank[random_.below(i + 1)]);
+        double total = 0;
+        cumulative_.resize(rank.size());
+        for (std::size_t i = 0; i < rank.size(); ++i) {
+            total += 1.0 / std::pow(static_cast<double>(i + 1), 1.1);
+            cumulative_[i] = total;
+        }
+        for (auto& c : cumulative_)
+            c /= total;
+        by_rank_ = rank;
+    }
+
+    // Appends text to `out` until it holds at least `size` bytes.
+    void fill(std::string& out, std::size_t size) {
+        while (out.size() < size) {
+            switch (kind_) {
+            case CorpusKind::realistic:
+                put_realistic(out);
+                break;
+            case CorpusKind::syllables:
+                put_syllable(out);
+                break;
+            case CorpusKind::hanja:
+                put_hanja(out);
+                break;
+            }
+        }
+    }
+
+private:
+    void put_code(std::string& out, unsigned lead, unsigned second) {
+        out += static_cast<char>(lead);
+        out += static_cast<char>(second);
+    }
+
+    void put_syllable(std::string& out) {
+        const double u = random_.unit();
+        std::size_t low = 0;
+        std::size_t high = cumulative_.size() - 1;
+        while (low < high) {
+            const std::size_t mid = (low + high) / 2;
+            if (cumulative_[mid] < u)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        const std::size_t n = by_rank_[low];
+        put_code(out, 0xB0 + static_cast<unsigned>(n / 94), 0xA1 + static_cast<unsigned>(n % 94));
+    }
+
+    void put_hanja(std::string& out) {
+        put_code(out, 0xCA + static_cast<unsigned>(random_.below(0xFD - 0xCA + 1)),
+                 0xA1 + static_cast<unsigned>(random_.below(94)));
+    }
+
+    void put_realistic(std::string& out) {
+        const std::size_t pick = random_.below(1000);
+        if (pick < 880) { // a Korean word of one to five syllables
+            static constexpr std::size_t lengths[] = {1, 2, 2, 2, 3, 3, 3, 4, 4, 5};
+            for (std::size_t n = lengths[random_.below(10)]; n > 0; --n)
+                put_syllable(out);
+        } else if (pick < 930) { // an ASCII word
+            for (std::size_t n = 2 + random_.below(7); n > 0; --n)
+                out += static_cast<char>('a' + random_.below(26));
+        } else if (pick < 955) { // a number
+            for (std::size_t n = 1 + random_.below(4); n > 0; --n)
+                out += static_cast<char>('0' + random_.below(10));
+        } else if (pick < 975) { // full-width symbols and kana
+            static constexpr unsigned symbols[][2] = {
+                {0xA1, 0xB2}, {0xA1, 0xB3}, {0xA1, 0xDB}, {0xA1, 0xDA}, {0xA3, 0xA1},
+                {0xA3, 0xBF}, {0xA3, 0xB1}, {0xAA, 0xA2}, {0xAB, 0xBD}, {0xA1, 0xE6}};
+            for (std::size_t n = 1 + random_.below(2); n > 0; --n) {
+                const auto& code = symbols[random_.below(10)];
+                put_code(out, code[0], code[1]);
+            }
+        } else if (pick < 985) { // a stand-alone jamo
+            put_code(out, 0xA4, 0xA1 + static_cast<unsigned>(random_.below(51)));
+        } else { // a Hanja word
+            for (std::size_t n = 1 + random_.below(3); n > 0; --n)
+                put_hanja(out);
+        }
+        const std::size_t gap = random_.below(100);
+        if (gap < 8)
+            out += ". ";
+        else if (gap < 14)
+            out += ", ";
+        else if (gap < 22)
+            out += '\n';
+        else
+            out += ' ';
+    }
+
+    CorpusKind kind_;
+    Random random_;
+    std::vector<double> cumulative_;
+    std::vector<std::size_t> by_rank_;
+};
+
+inline std::string make_corpus(CorpusKind kind, std::size_t size) {
+    std::string text;
+    text.reserve(size + 64);
+    CorpusWriter(kind).fill(text, size);
+    return text;
+}
+
+} // namespace hanfold::bench

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Generates the three corpora (SIZE megabytes each, default 256) under
+# build/bench/corpus and runs the whole-process benchmark on each.
+# Usage: bench/run.sh [MEGABYTES] [ROUNDS]
+set -eu
+size=${1:-256}
+rounds=${2:-5}
+bin=build/bench/bench
+corpus=build/bench/corpus
+mkdir -p "$corpus"
+echo "machine: $(nproc) cores, $(uname -m)"
+for kind in realistic syllables hanja; do
+    file="$corpus/$kind-$size.ks"
+    [ -f "$file" ] || "$bin/make_corpus" "$kind" "$size" > "$file"
+    "$bin/process_bench" build/bench/hanfold "$file" "$rounds"
+    echo
+done
+# Peak memory does not grow with the input: 1 MB against 1 GB.
+for mb in 1 1024; do
+    file="$corpus/realistic-$mb.ks"
+    [ -f "$file" ] || "$bin/make_corpus" realistic "$mb" > "$file"
+    "$bin/process_bench" build/bench/hanfold "$file" 1
+    echo
+done
+# Start-up alone: the empty input, many rounds.
+"$bin/process_bench" build/bench/hanfold /dev/null 301
