@@ -42,7 +42,6 @@ public:
 private:
     char* convert_pair(char* out, unsigned lead, unsigned second);
     char* end_run(char* out);
-    char* put_unmapped(char* out, unsigned lead, unsigned second) const;
 
     UnmappedPolicy policy_;
     bool in_hangul_group_ = false; // "\hg{" written, its "}" not yet

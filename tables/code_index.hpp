@@ -27,9 +27,8 @@ inline constexpr std::size_t symbol_rows_count = 226 + 169 + 94;
 constexpr std::size_t index_slot(unsigned lead, unsigned second) {
     const unsigned row = lead - ks_byte_first;
     const unsigned column = second - ks_byte_first;
-    if (row >= ks_byte_count || column >= ks_byte_count)
-        return index_size;
-    return std::size_t{row} * ks_byte_count + column;
+    const bool inside = (row < ks_byte_count) & (column < ks_byte_count);
+    return inside ? std::size_t{row} * ks_byte_count + column : index_size;
 }
 
 struct RowIndex {
@@ -65,6 +64,14 @@ inline constexpr RowIndex row_index = make_row_index();
 static_assert(row_index.misplaced_keys == 0, "every key is two bytes in A1..FE");
 static_assert(row_index.repeated_keys == 0, "no key stands in two rows of either table");
 
+constexpr std::size_t count_rows(bool syllables) {
+    std::size_t count = 0;
+    for (const std::uint16_t row : row_index.rows)
+        count += row != no_row && (row < symbol_rows_first) == syllables ? 1 : 0;
+    return count;
+}
+static_assert(count_rows(true) == 2350 && count_rows(false) == 489, "every row is indexed");
+
 // The value of a row of either table.
 constexpr const char* row_value(std::uint16_t row) {
     if (row < symbol_rows_first)
@@ -77,51 +84,6 @@ constexpr const char* row_value(std::uint16_t row) {
     }
     return nullptr;
 }
-
-// What the converter writes for a code, ready to be stored with one 8-byte
-// copy: up to six characters, their count and what kind of code it is. A
-// value too long to fit (two jamo) is taken from its row instead.
-enum class CodeKind : std::uint8_t { unmapped, syllable, symbol, long_symbol };
-
-struct CodeText {
-    char text[6];
-    std::uint8_t length;
-    CodeKind kind;
-};
-static_assert(sizeof(CodeText) == 8);
-
-constexpr std::array<CodeText, index_size> make_code_texts() {
-    std::array<CodeText, index_size> texts{};
-    for (std::size_t slot = 0; slot < index_size; ++slot) {
-        const std::uint16_t row = row_index.rows[slot];
-        if (row == no_row)
-            continue;
-        const std::string_view value = row_value(row);
-        CodeText& entry = texts[slot];
-        entry.length = static_cast<std::uint8_t>(value.size());
-        if (row < symbol_rows_first)
-            entry.kind = CodeKind::syllable;
-        else if (value.size() <= sizeof entry.text)
-            entry.kind = CodeKind::symbol;
-        else
-            entry.kind = CodeKind::long_symbol;
-        if (entry.kind != CodeKind::long_symbol)
-            for (std::size_t i = 0; i < value.size(); ++i)
-                entry.text[i] = value[i];
-    }
-    return texts;
-}
-
-inline constexpr std::array<CodeText, index_size> code_texts = make_code_texts();
-
-constexpr std::size_t count_kind(CodeKind kind) {
-    std::size_t count = 0;
-    for (const auto& entry : code_texts)
-        count += entry.kind == kind ? 1 : 0;
-    return count;
-}
-static_assert(count_kind(CodeKind::syllable) == 2350);
-static_assert(count_kind(CodeKind::symbol) + count_kind(CodeKind::long_symbol) == 489);
 
 constexpr bool no_value_holds_percent() {
     for (std::size_t row = 0; row < symbol_rows_first + symbol_rows_count; ++row)
