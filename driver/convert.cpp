@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "chunk_scan.hpp"
 #include "code_index.hpp"
 #include "token_texts.hpp"
 
@@ -12,11 +13,9 @@ namespace hanfold {
 
 namespace {
 
-using tables::TokenKind;
-using tables::TokenText;
+using tables::TokenOutput;
 
 constexpr unsigned missing_second_byte = 0xFF;
-constexpr std::uint64_t high_bits = 0x8080808080808080U;
 
 const char* find_in_index(const char* key, bool syllable) {
     if (key[0] == '\0' || key[1] == '\0')
@@ -31,24 +30,6 @@ const char* find_in_index(const char* key, bool syllable) {
     return tables::row_value(row);
 }
 
-const TokenText& token_text(unsigned first, unsigned second) {
-    return tables::token_texts[tables::token_slot(first, second)];
-}
-
-// What is written before a token, by 2 * (the group is open) + (the token is
-// a syllable): a syllable opens a closed group, anything else closes an open
-// one. Each edge is its text, stored as four bytes, and its length.
-struct GroupEdge {
-    char text[4];
-    std::uint32_t length;
-};
-constexpr GroupEdge group_edges[4] = {
-    {"", 0},
-    {{'\\', 'h', 'g', '{'}, 4},
-    {"}", 1},
-    {"", 0},
-};
-
 // Two lowercase hex digits for every byte value.
 constexpr std::array<std::array<char, 2>, 256> hex_pairs = [] {
     constexpr char digits[] = "0123456789abcdef";
@@ -58,47 +39,8 @@ constexpr std::array<std::array<char, 2>, 256> hex_pairs = [] {
     return pairs;
 }();
 
-// Copies ASCII bytes from p up to the first byte of 0x80 or more, a word at a
-// time; each word is stored before it is tested, so the output needs 8 bytes
-// of slack. Returns the first byte not copied.
-const unsigned char* put_ascii(const unsigned char* p, const unsigned char* end, char*& out) {
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        std::memcpy(out, &word, 8);
-        const std::uint64_t high = word & high_bits;
-        if (high != 0) {
-            const int ascii = (std::endian::native == std::endian::little ? std::countr_zero(high)
-                                                                          : std::countl_zero(high)) /
-                              8;
-            out += ascii;
-            return p + ascii;
-        }
-        out += 8;
-        p += 8;
-    }
-    while (p < end && *p < 0x80)
-        *out++ = static_cast<char>(*p++);
-    return p;
-}
-
-// What a code that is no syllable writes, once the group has been closed.
-char* put_other(char* out, const TokenText& token, unsigned lead, unsigned second,
-                UnmappedPolicy policy) {
-    switch (token.kind) {
-    case TokenKind::syllable:
-    case TokenKind::symbol:
-        std::memcpy(out, token.text, 8);
-        return out + token.length;
-    case TokenKind::long_symbol: {
-        const char* value =
-            tables::row_value(tables::row_index.rows[tables::index_slot(lead, second)]);
-        std::memcpy(out, value, token.length);
-        return out + token.length;
-    }
-    case TokenKind::unmapped:
-        break;
-    }
+// What an unmapped code writes, once the group has been closed.
+char* put_unmapped(char* out, unsigned lead, unsigned second, UnmappedPolicy policy) {
     if (!policy.show_unmapped)
         return out;
     if (policy.geta_for_unmapped) {
@@ -112,6 +54,13 @@ char* put_other(char* out, const TokenText& token, unsigned lead, unsigned secon
     return out + sizeof marker;
 }
 
+// Writes token `id` after a syllable (after_other 0) or after anything else.
+inline char* put_token(char* out, std::uint16_t id, std::size_t after_other) {
+    const TokenOutput& output = tables::token_outputs[2 * std::size_t{id} + after_other];
+    std::memcpy(out, output.text, sizeof output);
+    return out + output.length;
+}
+
 } // namespace
 
 const char* find_syllable(const char* key) { return find_in_index(key, true); }
@@ -119,17 +68,17 @@ const char* find_syllable(const char* key) { return find_in_index(key, true); }
 const char* find_symbol(const char* key) { return find_in_index(key, false); }
 
 char* Converter::convert_pair(char* out, unsigned lead, unsigned second) {
-    const TokenText& token = token_text(lead, second);
-    const bool syllable = token.kind == TokenKind::syllable;
-    const GroupEdge& edge = group_edges[2 * std::size_t{in_hangul_group_} + syllable];
-    std::memcpy(out, edge.text, 4);
-    out += edge.length;
-    in_hangul_group_ = syllable;
-    return put_other(out, token, lead, second, policy_);
+    const std::uint16_t id = tables::token_ids[tables::pair_slot(lead, second)];
+    if (id == tables::unmapped_id) {
+        out = end_group(out);
+        return put_unmapped(out, lead, second, policy_);
+    }
+    out = put_token(out, id, in_hangul_group_ ? 0 : 1);
+    in_hangul_group_ = tables::is_syllable_id(id);
+    return out;
 }
 
-char* Converter::end_run(char* out) {
-    in_double_run_ = false;
+char* Converter::end_group(char* out) {
     if (in_hangul_group_) {
         in_hangul_group_ = false;
         *out++ = '}';
@@ -137,11 +86,14 @@ char* Converter::end_run(char* out) {
     return out;
 }
 
-// The common path takes one token per step with no branch that depends on the
-// text: an ASCII byte or a two-byte code is one load from the token table, and
-// the group edge before it one load from its own. Runs of eight or more ASCII
-// bytes, unmapped codes and the two long jamo values leave it; the last few
-// bytes of a block take the plain path.
+// The input goes in chunks of 64 bytes, each read once into a mask of its
+// high bits. In a chunk of Korean text the tokens are taken one per step with
+// no branch that depends on the text: where each begins comes from a mask of
+// token starts, computed for the whole chunk at once; its output is two loads
+// (its id, then its text after the token before) and one store. A chunk that
+// is mostly ASCII is taken run by run instead, and one that is all ASCII is
+// copied whole. Unmapped codes leave the common path; the last bytes of a
+// block take the plain one.
 char* Converter::convert(const char* in, std::size_t size, char* out) {
     const auto* p = reinterpret_cast<const unsigned char*>(in);
     const auto* const end = p + size;
@@ -151,56 +103,85 @@ char* Converter::convert(const char* in, std::size_t size, char* out) {
     }
     // The state lives in locals here: stores through `out` may alias the
     // members, which would otherwise be reloaded after every byte written.
-    std::size_t in_group = in_hangul_group_ ? 1 : 0;
-    unsigned last_first = in_double_run_ ? 0x80 : 0; // the first byte of the last token
-    // Four tokens read at most eight bytes, so the fast path runs while eight remain.
-    const unsigned char* const fast_end = end - p >= 8 ? end - 7 : p;
-    while (p < fast_end) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if ((word & high_bits) == 0) {
-            if (in_group != 0)
+    std::size_t after_other = in_hangul_group_ ? 0 : 1; // 0: the group is open
+    std::uint64_t last_lead = in_double_run_ ? 1 : 0;   // the last token was a code
+    const auto put_unmapped_token = [&](const unsigned char* code) {
+        if (after_other == 0)
+            *out++ = '}';
+        after_other = 1;
+        out = put_unmapped(out, code[0], code[1], policy_);
+    };
+    // A chunk's last token may be a code that begins at its last byte, and
+    // the token loads read two bytes: a chunk needs 65 bytes before the end.
+    while (end - p > chunk_size) {
+        const std::uint64_t high = high_bit_mask(p);
+        if (high == 0) {
+            if (after_other == 0)
                 *out++ = '}';
-            in_group = 0;
-            last_first = 0;
-            p = put_ascii(p, end, out);
+            after_other = 1;
+            last_lead = 0;
+            std::memcpy(out, p, chunk_size);
+            out += chunk_size;
+            p += chunk_size;
             continue;
         }
-#pragma GCC unroll 4
-        for (int n = 0; n < 4; ++n) {
-            std::uint16_t pair;
-            std::memcpy(&pair, p, 2);
-            const TokenText& token = tables::token_texts[pair];
-            const unsigned first = p[0];
-            last_first = first;
-            if (token.kind > TokenKind::symbol) {
-                if (in_group != 0)
-                    *out++ = '}';
-                in_group = 0;
-                out = put_other(out, token, first, p[1], policy_);
-                p += 2;
-                break;
+        if (std::popcount(high) < chunk_size / 4) {
+            // Mostly ASCII: copy each run of it whole.
+            int at = 0;
+            while (at < chunk_size) {
+                const std::uint64_t ahead = high >> at;
+                if ((ahead & 1U) == 0) {
+                    const int run = ahead == 0 ? chunk_size - at : std::countr_zero(ahead);
+                    if (after_other == 0)
+                        *out++ = '}';
+                    after_other = 1;
+                    last_lead = 0;
+                    std::memcpy(out, p + at, static_cast<std::size_t>(run));
+                    out += run;
+                    at += run;
+                    continue;
+                }
+                last_lead = 1;
+                std::uint16_t pair;
+                std::memcpy(&pair, p + at, 2);
+                const std::uint16_t id = tables::token_ids[pair];
+                if (id == tables::unmapped_id) {
+                    put_unmapped_token(p + at);
+                } else {
+                    out = put_token(out, id, after_other);
+                    after_other = tables::is_syllable_id(id) ? 0 : 1;
+                }
+                at += 2;
             }
-            // Syllable (0) or symbol (1), as a number: a branch here would be
-            // mispredicted at every edge of a group.
-            const std::size_t syllable = static_cast<std::size_t>(token.kind) ^ 1U;
-            const GroupEdge& edge = group_edges[2 * in_group + syllable];
-            std::memcpy(out, edge.text, 4);
-            out += edge.length;
-            in_group = syllable;
-            std::memcpy(out, token.text, 8);
-            out += token.length;
-            p += 1 + (first >> 7);
+            p += at;
+            continue;
         }
+        std::uint64_t starts = token_starts(high);
+        const int last = chunk_size - 1 - std::countl_zero(starts);
+        last_lead = (high >> last) & 1U;
+        do {
+            const int at = std::countr_zero(starts);
+            starts &= starts - 1;
+            std::uint16_t pair;
+            std::memcpy(&pair, p + at, 2);
+            const std::uint16_t id = tables::token_ids[pair];
+            if (id == tables::unmapped_id) {
+                put_unmapped_token(p + at);
+                continue;
+            }
+            out = put_token(out, id, after_other);
+            // A number, not a branch, which would be mispredicted at every
+            // edge of a group.
+            after_other = tables::is_syllable_id(id) ? 0 : 1;
+        } while (starts != 0);
+        p += last + 1 + static_cast<int>(last_lead);
     }
-    const bool in_run = last_first >= 0x80;
-    in_hangul_group_ = in_group != 0;
-    in_double_run_ = in_run;
+    in_hangul_group_ = after_other == 0;
+    in_double_run_ = last_lead != 0;
 
     while (p < end) {
         if (*p < 0x80) {
-            if (in_double_run_)
-                out = end_run(out);
+            out = end_run(out);
             *out++ = static_cast<char>(*p++);
             continue;
         }
@@ -216,14 +197,19 @@ char* Converter::convert(const char* in, std::size_t size, char* out) {
     return out;
 }
 
+char* Converter::end_run(char* out) {
+    if (!in_double_run_)
+        return out;
+    in_double_run_ = false;
+    return end_group(out);
+}
+
 char* Converter::finish(char* out) {
     if (has_pending_lead_) {
         has_pending_lead_ = false;
         out = convert_pair(out, pending_lead_, missing_second_byte);
     }
-    if (in_double_run_)
-        out = end_run(out);
-    return out;
+    return end_run(out);
 }
 
 } // namespace hanfold

@@ -27,7 +27,7 @@ public:
     // Room that convert() may need for an input of `size` bytes: at most 7
     // output bytes per input byte ("}" and a 13-character jamo for a 2-byte
     // code), a code left over from the previous block, and the slack of the
-    // fixed-size stores.
+    // 16-byte stores.
     static constexpr std::size_t max_output(std::size_t size) { return 7 * size + 32; }
     static constexpr std::size_t max_finish_output = 32;
 
@@ -41,7 +41,8 @@ public:
 
 private:
     char* convert_pair(char* out, unsigned lead, unsigned second);
-    char* end_run(char* out);
+    char* end_run(char* out);   // the end of a run of codes
+    char* end_group(char* out); // closes an open Hangul group
 
     UnmappedPolicy policy_;
     bool in_hangul_group_ = false; // "\hg{" written, its "}" not yet

@@ -1,8 +1,10 @@
-// The converter's view of the tables: for every pair of bytes, what the token
-// that begins with the first byte writes, ready to be stored with one 8-byte
-// copy. A byte below 0x80 is a token of its own and writes itself, whatever
-// follows; a byte of 0x80 or more begins a two-byte code. Indexed by the two
-// bytes as one native 16-bit load, so that a lookup needs no test at all.
+// The converter's view of the tables. A token is an ASCII byte, which writes
+// itself whatever follows it, or a two-byte code. Every pair of bytes has a
+// token id, and every id has its output ready for one 16-byte store, in two
+// forms: after a syllable (the Hangul group is open) and after anything else
+// (it is closed). The group edges are part of those outputs: "\hg{" before a
+// syllable that follows anything else, "}" before anything else that follows
+// a syllable. So a token costs two loads and one store, and no test.
 #pragma once
 
 #include <array>
@@ -15,65 +17,83 @@
 
 namespace hanfold::tables {
 
-// The kinds after `symbol` leave the converter's common path.
-enum class TokenKind : std::uint8_t {
-    syllable,    // opens the Hangul group if it is closed
-    symbol,      // a table value or an ASCII byte: closes the group
-    long_symbol, // a value longer than `text` (four jamo): taken from its row
-    unmapped,    // no table holds it: the unmapped-code policy decides
-};
+// Token ids: the table rows in their order (syllables first), then the 128
+// ASCII bytes, then one id for every unmapped code.
+inline constexpr std::uint16_t first_ascii_id = syllable_rows_count + symbol_rows_count;
+inline constexpr std::uint16_t unmapped_id = first_ascii_id + 128;
+inline constexpr std::size_t token_id_count = unmapped_id + 1;
 
-struct TokenText {
-    char text[6];
-    std::uint8_t length;
-    TokenKind kind;
-};
-static_assert(sizeof(TokenText) == 8);
-
-constexpr TokenText make_token_text(unsigned first, unsigned second) {
-    TokenText entry{};
-    if (first < 0x80)
-        return TokenText{{static_cast<char>(first)}, 1, TokenKind::symbol};
-    const std::size_t slot = index_slot(first, second);
-    const std::uint16_t row = slot == index_size ? no_row : row_index.rows[slot];
-    if (row == no_row) {
-        entry.kind = TokenKind::unmapped;
-        return entry;
-    }
-    const std::string_view value = row_value(row);
-    entry.length = static_cast<std::uint8_t>(value.size());
-    if (value.size() > sizeof entry.text) {
-        entry.kind = TokenKind::long_symbol;
-        return entry;
-    }
-    entry.kind = row < symbol_rows_first ? TokenKind::syllable : TokenKind::symbol;
-    for (std::size_t i = 0; i < value.size(); ++i)
-        entry.text[i] = value[i];
-    return entry;
-}
+constexpr bool is_syllable_id(std::uint16_t id) { return id < syllable_rows_count; }
 
 // The slot of two bytes: their value when loaded together as a 16-bit word.
-constexpr std::size_t token_slot(unsigned first, unsigned second) {
+constexpr std::size_t pair_slot(unsigned first, unsigned second) {
     return std::endian::native == std::endian::little ? second << 8 | first : first << 8 | second;
 }
 
-inline constexpr std::array<TokenText, 65536> token_texts = [] {
-    std::array<TokenText, 65536> texts{};
-    for (unsigned first = 0; first < 256; ++first)
-        for (unsigned second = 0; second < 256; ++second)
-            texts[token_slot(first, second)] = make_token_text(first, second);
-    return texts;
+inline constexpr std::array<std::uint16_t, 65536> token_ids = [] {
+    std::array<std::uint16_t, 65536> ids{};
+    for (unsigned second = 0; second < 256; ++second) {
+        for (unsigned first = 0; first < 0x80; ++first)
+            ids[pair_slot(first, second)] = static_cast<std::uint16_t>(first_ascii_id + first);
+        for (unsigned first = 0x80; first < 256; ++first)
+            ids[pair_slot(first, second)] = unmapped_id;
+    }
+    for (std::size_t slot = 0; slot < index_size; ++slot)
+        if (const std::uint16_t row = row_index.rows[slot]; row != no_row)
+            ids[pair_slot(ks_byte_first + slot / ks_byte_count,
+                          ks_byte_first + slot % ks_byte_count)] = row;
+    return ids;
 }();
 
-constexpr std::size_t count_tokens(TokenKind kind) {
+struct alignas(16) TokenOutput {
+    char text[15];
+    std::uint8_t length;
+};
+
+// The output of token `id` after a syllable is entry 2 * id, after anything
+// else entry 2 * id + 1: the two forms of a token share a cache line.
+constexpr std::array<TokenOutput, 2 * token_id_count> make_token_outputs() {
+    std::array<TokenOutput, 2 * token_id_count> outputs{};
+    for (std::uint16_t id = 0; id < unmapped_id; ++id) {
+        for (const bool after_syllable : {true, false}) {
+            std::string_view edge;
+            if (is_syllable_id(id) && !after_syllable)
+                edge = "\\hg{";
+            if (!is_syllable_id(id) && after_syllable)
+                edge = "}";
+            const char ascii[2] = {static_cast<char>(id - first_ascii_id), '\0'};
+            const std::string_view value = id >= first_ascii_id ? std::string_view(ascii, 1)
+                                                                : std::string_view(row_value(id));
+            TokenOutput& output = outputs[2 * std::size_t{id} + (after_syllable ? 0 : 1)];
+            std::size_t length = 0;
+            for (const std::string_view part : {edge, value})
+                for (const char c : part)
+                    output.text[length++] = c;
+            output.length = static_cast<std::uint8_t>(length);
+        }
+    }
+    return outputs;
+}
+
+inline constexpr std::array<TokenOutput, 2 * token_id_count> token_outputs = make_token_outputs();
+
+constexpr bool outputs_fit() {
+    for (std::size_t n = 0; n < 2 * std::size_t{unmapped_id}; ++n)
+        if (token_outputs[n].length == 0 || token_outputs[n].length > sizeof token_outputs[n].text)
+            return false;
+    return true;
+}
+static_assert(outputs_fit(), "an edge and the longest value fit one store");
+
+constexpr std::size_t count_ids(bool syllables) {
     std::size_t count = 0;
     for (unsigned first = 0x80; first < 256; ++first)
-        for (unsigned second = 0; second < 256; ++second)
-            count += token_texts[token_slot(first, second)].kind == kind ? 1 : 0;
+        for (unsigned second = 0; second < 256; ++second) {
+            const std::uint16_t id = token_ids[pair_slot(first, second)];
+            count += id != unmapped_id && is_syllable_id(id) == syllables ? 1 : 0;
+        }
     return count;
 }
-static_assert(count_tokens(TokenKind::syllable) == 2350);
-static_assert(count_tokens(TokenKind::symbol) + count_tokens(TokenKind::long_symbol) == 489);
-static_assert(count_tokens(TokenKind::long_symbol) == 4, "only four jamo values exceed six characters");
+static_assert(count_ids(true) == 2350 && count_ids(false) == 489);
 
 } // namespace hanfold::tables
