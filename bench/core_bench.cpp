@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::size_t corpus_size = 8 << 20;
-constexpr std::size_t block_size = 128 << 10;
+constexpr std::size_t block_size = 64 << 10;
 
 void convert_corpus(benchmark::State& state, hanfold::bench::CorpusKind kind,
                     hanfold::UnmappedPolicy policy) {

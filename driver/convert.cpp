@@ -156,25 +156,24 @@ char* Converter::convert(const char* in, std::size_t size, char* out) {
             p += at;
             continue;
         }
-        std::uint64_t starts = token_starts(high);
-        const int last = chunk_size - 1 - std::countl_zero(starts);
-        last_lead = (high >> last) & 1U;
+        std::size_t at = 0;
         do {
-            const int at = std::countr_zero(starts);
-            starts &= starts - 1;
+            const std::uint64_t lead = (high >> at) & 1U;
+            last_lead = lead;
             std::uint16_t pair;
             std::memcpy(&pair, p + at, 2);
             const std::uint16_t id = tables::token_ids[pair];
+            at += 1 + lead;
             if (id == tables::unmapped_id) {
-                put_unmapped_token(p + at);
+                put_unmapped_token(p + at - 2);
                 continue;
             }
             out = put_token(out, id, after_other);
             // A number, not a branch, which would be mispredicted at every
             // edge of a group.
             after_other = tables::is_syllable_id(id) ? 0 : 1;
-        } while (starts != 0);
-        p += last + 1 + static_cast<int>(last_lead);
+        } while (at < chunk_size);
+        p += at;
     }
     in_hangul_group_ = after_other == 0;
     in_double_run_ = last_lead != 0;
