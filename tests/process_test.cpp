@@ -123,7 +123,7 @@ TEST(Process, ReadFailureIsReported) {
 // Hangul group is closed, and then the error is reported.
 TEST(Process, ReadFailureAfterInputKeepsWhatWasRead) {
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     ASSERT_EQ(::write(fds[1], "ab\xC7\xD1\xB1", 5), 5);
     // With the writer still open, the next read finds the pipe empty and fails.
     ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -93,6 +96,53 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
 
 Outcome run_hanfold(const std::vector<std::string>& args, const Streams& streams) {
     return run_program(HANFOLD_BINARY, args, streams);
+}
+
+int spawn_hanfold(int in_fd, int out_fd, int err_fd, bool ignore_sigpipe) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (!ignore_sigpipe)
+        sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // An ignored signal stays ignored across exec.
+    struct sigaction previous{};
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    if (ignore_sigpipe)
+        sigaction(SIGPIPE, &ignore, &previous);
+    const std::string program = HANFOLD_BINARY;
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    if (ignore_sigpipe)
+        sigaction(SIGPIPE, &previous, nullptr);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + program);
+    return pid;
+}
+
+Exit wait_for(int pid) {
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        throw std::runtime_error("wait4 failed");
+    Exit result;
+    if (WIFEXITED(status))
+        result.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    result.max_rss_kib = usage.ru_maxrss;
+    return result;
 }
 
 } // namespace hanfold::testing

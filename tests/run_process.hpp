@@ -38,6 +38,17 @@ private:
 };
 
 Outcome run_hanfold(const std::vector<std::string>& args, const Streams& streams = {});
+
+// Starts hanfold on the given descriptors, which the caller owns; SIGPIPE
+// keeps its default action in the child unless `ignore_sigpipe` is set.
+int spawn_hanfold(int in_fd, int out_fd, int err_fd, bool ignore_sigpipe = false);
+
+struct Exit {
+    int exit_status = -1; // or -1 when a signal ended it
+    int signal = 0;
+    long max_rss_kib = 0;
+};
+Exit wait_for(int pid);
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const Streams& streams = {});
 

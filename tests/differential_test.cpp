@@ -1,0 +1,108 @@
+// The converter against the byte-at-a-time reference: pseudo-random inputs of
+// several shapes, each fed in blocks of random sizes, and every two-byte code.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert_helpers.hpp"
+#include "reference.hpp"
+
+namespace hanfold::testing {
+namespace {
+
+// splitmix64, so that every platform draws the same inputs.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15U);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9U;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBU;
+        return z ^ (z >> 31);
+    }
+    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
+    char byte_in(unsigned low, unsigned high) {
+        return static_cast<char>(low + below(high - low + 1));
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+enum class Shape { random_bytes, valid_text, stray_bytes, mostly_ascii };
+
+// Valid text: syllables, symbols, kana, jamo, Hanja and ASCII; stray bytes add
+// lone leads, bytes 80..A0 and FF, NULs and line feeds right after leads.
+std::string make_input(Random& random, Shape shape, std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+        if (shape == Shape::random_bytes) {
+            text += static_cast<char>(random.next());
+            continue;
+        }
+        const std::size_t pick = random.below(100);
+        const bool ascii_heavy = shape == Shape::mostly_ascii;
+        if (pick < (ascii_heavy ? 80 : 15)) {
+            text += random.byte_in(0x00, 0x7F);
+        } else if (pick < (ascii_heavy ? 90 : 65)) {
+            text += random.byte_in(0xB0, 0xC8); // a syllable
+            text += random.byte_in(0xA1, 0xFE);
+        } else if (pick < (ascii_heavy ? 95 : 85)) {
+            text += random.byte_in(0xA1, 0xAF); // symbols, kana, jamo and what lies between
+            text += random.byte_in(0xA1, 0xFE);
+        } else if (shape != Shape::stray_bytes || pick < 92) {
+            text += random.byte_in(0xCA, 0xFD); // Hanja
+            text += random.byte_in(0xA1, 0xFE);
+        } else {
+            static constexpr char strays[][2] = {{'\xC7', '\n'}, {'\xC7', '\0'}, {'\x80', '\x80'},
+                                                 {'\xA0', '\xFF'}, {'\xFF', 'A'}, {'\xB0', '\xA0'}};
+            const auto& stray = strays[random.below(6)];
+            text.append(stray, 1 + random.below(2)); // the lead alone, or with its odd byte
+        }
+    }
+    return text;
+}
+
+std::vector<std::size_t> random_blocks(Random& random) {
+    std::vector<std::size_t> blocks(1 + random.below(6));
+    for (auto& block : blocks)
+        block = random.below(4) == 0 ? 1 + random.below(3) : 1 + random.below(300);
+    return blocks;
+}
+
+TEST(Differential, RandomInputsInRandomBlocks) {
+    Random random(20261220);
+    for (int n = 0; n < 4000; ++n) {
+        const auto shape = static_cast<Shape>(n % 4);
+        const std::size_t size = random.below(8) == 0 ? random.below(4000) : random.below(200);
+        const std::string input = make_input(random, shape, size);
+        const auto policy = all_policies[random.below(all_policies.size())];
+        const auto blocks = random_blocks(random);
+        ASSERT_EQ(convert_in_blocks(input, policy, blocks), reference_convert(input, policy))
+            << "input " << n << " of shape " << static_cast<int>(shape) << ", policy "
+            << policy_name(policy);
+    }
+}
+
+// Every two-byte code alone, at the end of a run of syllables, and between
+// syllables and ASCII, under each policy.
+TEST(Differential, EveryTwoByteCode) {
+    for (const auto policy : all_policies) {
+        std::string alone;
+        std::string between;
+        for (unsigned code = 0x8000; code <= 0xFFFF; ++code) {
+            const std::string key = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+            alone = key;
+            ASSERT_EQ(convert_whole(alone, policy), reference_convert(alone, policy))
+                << std::hex << code << " " << policy_name(policy);
+            between += "\xC7\xD1" + key + "\xB1\xDB" + key + "a";
+        }
+        ASSERT_EQ(convert_in_blocks(between, policy, {4093}), reference_convert(between, policy))
+            << policy_name(policy);
+    }
+}
+
+} // namespace
+} // namespace hanfold::testing

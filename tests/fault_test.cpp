@@ -1,0 +1,110 @@
+// Faults of the standard streams: closed descriptors, a reader that goes
+// away, and a long input through a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "run_process.hpp"
+
+namespace hanfold::testing {
+namespace {
+
+const std::string sample = "\xC7\xD1\xB1\xDB abc\n";
+
+TEST(Faults, ClosedStandardOutputIsAWriteError) {
+    const auto outcome = run_hanfold({}, {.input = sample, .close_stdout = true});
+    EXPECT_EQ(outcome.err, "write error: Bad file descriptor\n");
+    EXPECT_EQ(outcome.exit_status, 1);
+}
+
+TEST(Faults, ClosedStandardInputIsAReadError) {
+    const auto outcome = run_hanfold({}, {.close_stdin = true});
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "read error: Bad file descriptor\n");
+    EXPECT_EQ(outcome.exit_status, 1);
+}
+
+std::string many_lines(std::size_t count) {
+    std::string text;
+    for (std::size_t n = 0; n < count; ++n)
+        text += sample;
+    return text;
+}
+
+struct EarlyExit {
+    Exit exit;
+    std::string err;
+};
+
+// The reader takes a little of the output and closes its end of the pipe.
+EarlyExit run_with_early_reader(bool ignore_sigpipe) {
+    const TempFile input(many_lines(1 << 20));
+    const TempFile errors;
+    const int in_fd = ::open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
+    const int err_fd = ::open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+    int pipe_fds[2];
+    if (in_fd < 0 || err_fd < 0 || ::pipe2(pipe_fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot set up the streams");
+    const int pid = spawn_hanfold(in_fd, pipe_fds[1], err_fd, ignore_sigpipe);
+    ::close(pipe_fds[1]);
+    ::close(in_fd);
+    ::close(err_fd);
+    char some[100];
+    const ssize_t got = ::read(pipe_fds[0], some, sizeof some);
+    ::close(pipe_fds[0]);
+    EarlyExit result{wait_for(pid), errors.read()};
+    if (got <= 0)
+        result.err += "(nothing was read from the pipe)";
+    return result;
+}
+
+TEST(Faults, ReaderExitingEarlyEndsTheRunBySigpipe) {
+    const auto result = run_with_early_reader(false);
+    EXPECT_EQ(result.exit.signal, SIGPIPE);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(Faults, ReaderExitingEarlyWithSigpipeIgnoredIsAWriteError) {
+    const auto result = run_with_early_reader(true);
+    EXPECT_EQ(result.exit.exit_status, 1);
+    EXPECT_EQ(result.err, "write error: Broken pipe\n");
+}
+
+// Streams `size` bytes of text through a pipe into hanfold, output to
+// /dev/null, and returns how it ended.
+Exit stream_through_pipe(std::size_t size) {
+    int pipe_fds[2];
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd < 0 || ::pipe2(pipe_fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot set up the streams");
+    const int pid = spawn_hanfold(pipe_fds[0], null_fd, 2);
+    ::close(pipe_fds[0]);
+    ::close(null_fd);
+    std::thread writer([fd = pipe_fds[1], size] {
+        const std::string block = many_lines(4096);
+        for (std::size_t done = 0; done < size; done += block.size())
+            if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+                break;
+        ::close(fd);
+    });
+    const Exit exit = wait_for(pid);
+    writer.join();
+    return exit;
+}
+
+// Nothing grows with the input: 128 MiB take no more memory than 1 MiB.
+TEST(Faults, MemoryStaysFlatWhateverTheInputSize) {
+    const Exit small = stream_through_pipe(1 << 20);
+    const Exit large = stream_through_pipe(128 << 20);
+    ASSERT_EQ(small.exit_status, 0);
+    ASSERT_EQ(large.exit_status, 0);
+    EXPECT_LE(large.max_rss_kib, small.max_rss_kib + 1024)
+        << "1 MiB: " << small.max_rss_kib << " KiB, 128 MiB: " << large.max_rss_kib << " KiB";
+}
+
+} // namespace
+} // namespace hanfold::testing
