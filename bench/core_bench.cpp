@@ -28,15 +28,16 @@ void convert_corpus(benchmark::State& state, hanfold::bench::CorpusKind kind,
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    state.counters["out/in"] = static_cast<double>(written) /
-                               static_cast<double>(state.iterations() * text.size());
+    state.counters["out/in"] =
+        static_cast<double>(written) / static_cast<double>(state.iterations() * text.size());
 }
 
 using hanfold::bench::CorpusKind;
 BENCHMARK_CAPTURE(convert_corpus, realistic, CorpusKind::realistic, hanfold::UnmappedPolicy{});
 BENCHMARK_CAPTURE(convert_corpus, syllables, CorpusKind::syllables, hanfold::UnmappedPolicy{});
 BENCHMARK_CAPTURE(convert_corpus, hanja, CorpusKind::hanja, hanfold::UnmappedPolicy{});
-BENCHMARK_CAPTURE(convert_corpus, hanja_geta, CorpusKind::hanja, hanfold::UnmappedPolicy{true, true});
+BENCHMARK_CAPTURE(convert_corpus, hanja_geta, CorpusKind::hanja,
+                  hanfold::UnmappedPolicy{true, true});
 
 } // namespace
 

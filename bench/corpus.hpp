@@ -47,7 +47,8 @@ private:
 
 class CorpusWriter {
 public:
-    explicit CorpusWriter(CorpusKind kind, std::uint64_t seed = 20261220) : kind_(kind), random_(seed) {
+    explicit CorpusWriter(CorpusKind kind, std::uint64_t seed = 20261220)
+        : kind_(kind), random_(seed) {
         // Zipf weights over the 2,350 syllables, ranked in a shuffled order so
         // that frequent syllables are spread over the whole block.
         std::vector<std::size_t> rank(2350);

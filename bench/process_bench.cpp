@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     }
     const char* file = argv[2];
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-    struct stat info{};
+    struct stat info {};
     if (stat(file, &info) != 0) {
         std::perror(file);
         return 1;

@@ -20,8 +20,8 @@ constexpr unsigned missing_second_byte = 0xFF;
 const char* find_in_index(const char* key, bool syllable) {
     if (key[0] == '\0' || key[1] == '\0')
         return nullptr;
-    const std::size_t slot = tables::index_slot(static_cast<unsigned char>(key[0]),
-                                                static_cast<unsigned char>(key[1]));
+    const std::size_t slot =
+        tables::index_slot(static_cast<unsigned char>(key[0]), static_cast<unsigned char>(key[1]));
     if (slot == tables::index_size)
         return nullptr;
     const std::uint16_t row = tables::row_index.rows[slot];
@@ -63,9 +63,13 @@ inline char* put_token(char* out, std::uint16_t id, std::size_t after_other) {
 
 } // namespace
 
-const char* find_syllable(const char* key) { return find_in_index(key, true); }
+const char* find_syllable(const char* key) {
+    return find_in_index(key, true);
+}
 
-const char* find_symbol(const char* key) { return find_in_index(key, false); }
+const char* find_symbol(const char* key) {
+    return find_in_index(key, false);
+}
 
 char* Converter::convert_pair(char* out, unsigned lead, unsigned second) {
     const std::uint16_t id = tables::token_ids[tables::pair_slot(lead, second)];

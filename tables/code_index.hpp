@@ -42,8 +42,8 @@ constexpr RowIndex make_row_index() {
     index.rows.fill(no_row);
     std::size_t next_row = 0;
     const auto place = [&](const char* key) {
-        const std::size_t slot = index_slot(static_cast<unsigned char>(key[0]),
-                                            static_cast<unsigned char>(key[1]));
+        const std::size_t slot =
+            index_slot(static_cast<unsigned char>(key[0]), static_cast<unsigned char>(key[1]));
         if (key[2] != '\0' || slot == index_size)
             ++index.misplaced_keys;
         else if (index.rows[slot] != no_row)

@@ -20,17 +20,15 @@ namespace hanfold::tables {
 // Indexed like Unicode's conjoining jamo: initial i is U+1100 + i, medial v is
 // U+1161 + v, final t (1..27) is U+11A7 + t; final 0 is "no final".
 inline constexpr std::array<std::string_view, 19> initial_letters = {
-    "g", "G", "n", "d", "D", "r", "m", "b", "B", "s",
-    "S", "'", "j", "J", "c", "k", "t", "p", "h"};
+    "g", "G", "n", "d", "D", "r", "m", "b", "B", "s", "S", "'", "j", "J", "c", "k", "t", "p", "h"};
 
 inline constexpr std::array<std::string_view, 21> medial_letters = {
-    "a", "ai", "ia", "iai", "e", "ei", "ie", "iei", "o", "oa", "oai",
-    "oi", "io", "u", "ue", "uei", "ui", "iu", "y", "yi", "i"};
+    "a",  "ai", "ia", "iai", "e",   "ei", "ie", "iei", "o",  "oa", "oai",
+    "oi", "io", "u",  "ue",  "uei", "ui", "iu", "y",   "yi", "i"};
 
 inline constexpr std::array<std::string_view, 28> final_letters = {
-    "",   "g",  "G",  "gs", "n", "nj", "nh", "d", "r", "rg",
-    "rm", "rb", "rs", "rt", "rp", "rh", "m", "b", "bs", "s",
-    "S",  "q",  "j",  "c",  "k", "t",  "p",  "h"};
+    "",   "g",  "G", "gs", "n",  "nj", "nh", "d", "r", "rg", "rm", "rb", "rs", "rt",
+    "rp", "rh", "m", "b",  "bs", "s",  "S",  "q", "j", "c",  "k",  "t",  "p",  "h"};
 
 inline constexpr std::size_t hangul_lead_first = 0xB0;
 inline constexpr std::size_t hangul_lead_last = 0xC8;
@@ -100,8 +98,7 @@ constexpr std::array<SyllableRow, syllable_rows_count> make_syllable_rows() {
     return rows;
 }
 
-inline constexpr std::array<SyllableRow, syllable_rows_count> syllable_rows =
-    make_syllable_rows();
+inline constexpr std::array<SyllableRow, syllable_rows_count> syllable_rows = make_syllable_rows();
 
 // The two parallel lists of the table, each ended by a null pointer.
 inline constexpr std::array<const char*, syllable_rows_count + 1> syllable_keys = [] {
@@ -129,7 +126,8 @@ constexpr bool letters_keep_positions_apart() {
         if (initial.size() != 1 || is_vowel_letter(initial[0]))
             return false;
     for (const auto medial : medial_letters)
-        if (medial.empty() || medial.size() > 3 || !std::all_of(medial.begin(), medial.end(), is_vowel_letter))
+        if (medial.empty() || medial.size() > 3 ||
+            !std::all_of(medial.begin(), medial.end(), is_vowel_letter))
             return false;
     for (const auto final : final_letters)
         if (final.size() > 2 || std::any_of(final.begin(), final.end(), is_vowel_letter))
@@ -144,9 +142,9 @@ constexpr std::size_t code_length(const SyllableRow& row) {
 }
 
 constexpr std::size_t count_codes_of_length(std::size_t length) {
-    return static_cast<std::size_t>(std::count_if(
-        syllable_rows.begin(), syllable_rows.end(),
-        [length](const SyllableRow& row) { return code_length(row) == length; }));
+    return static_cast<std::size_t>(
+        std::count_if(syllable_rows.begin(), syllable_rows.end(),
+                      [length](const SyllableRow& row) { return code_length(row) == length; }));
 }
 static_assert(count_codes_of_length(2) == 114);
 static_assert(count_codes_of_length(3) == 1127);

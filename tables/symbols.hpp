@@ -62,19 +62,18 @@ inline constexpr std::array<Stretch, 2> kana_stretches = {{
 // letters in angle brackets.
 inline constexpr std::array<std::string_view, 94> jamo_values = {
     // consonants A4A1..A4BE
-    "[k]", "[kk]", "[ks]", "[n]", "[nj]", "[nh]", "[t]", "[tt]", "[r]", "[rk]",
-    "[rm]", "[rp]", "[rs]", "[rt']", "[rp']", "[rh]", "[m]", "[p]", "[pp]", "[ps]",
-    "[s]", "[ss]", "[x]", "[j]", "[jj]", "[ch]", "[k']", "[t']", "[p']", "[h]",
+    "[k]", "[kk]", "[ks]", "[n]", "[nj]", "[nh]", "[t]", "[tt]", "[r]", "[rk]", "[rm]", "[rp]",
+    "[rs]", "[rt']", "[rp']", "[rh]", "[m]", "[p]", "[pp]", "[ps]", "[s]", "[ss]", "[x]", "[j]",
+    "[jj]", "[ch]", "[k']", "[t']", "[p']", "[h]",
     // vowels A4BF..A4D3 and the filler A4D4
-    "<a>", "<ae>", "<ya>", "<yae>", "<eo>", "<e>", "<yeo>", "<ye>", "<o>", "<wa>",
-    "<wae>", "<oe>", "<yo>", "<u>", "<weo>", "<we>", "<wi>", "<yu>", "<eu>", "<eui>",
-    "<i>", "<  >",
+    "<a>", "<ae>", "<ya>", "<yae>", "<eo>", "<e>", "<yeo>", "<ye>", "<o>", "<wa>", "<wae>", "<oe>",
+    "<yo>", "<u>", "<weo>", "<we>", "<wi>", "<yu>", "<eu>", "<eui>", "<i>", "<  >",
     // archaic letters A4D5..A4FE
-    "<nn>", "<nt>", "<ns>", "<nz>", "<rks>", "<rt>", "<rps>", "<rz>", "<rh>", "<mp>",
-    "<ms>", "<mz>", "<mx>", "<pk>", "<pt>", "<psk>", "<pst>", "<pj>", "<pt'>", "<px>",
-    "<ppx>", "<sk>", "<sn>", "<st>", "<sp>", "<sj>", "<z>", "<xx>", "<x'>", "<x's>",
-    "<x'z>", "<p'x>", "<hh>", "<h'>", "<yoya>", "<yoyae>", "<yoi>", "<yuyeo>", "<yuye>", "<yui>",
-    "<[a-rae]-a>", "<[a-rae]-a-i>"};
+    "<nn>", "<nt>", "<ns>", "<nz>", "<rks>", "<rt>", "<rps>", "<rz>", "<rh>", "<mp>", "<ms>",
+    "<mz>", "<mx>", "<pk>", "<pt>", "<psk>", "<pst>", "<pj>", "<pt'>", "<px>", "<ppx>", "<sk>",
+    "<sn>", "<st>", "<sp>", "<sj>", "<z>", "<xx>", "<x'>", "<x's>", "<x'z>", "<p'x>", "<hh>",
+    "<h'>", "<yoya>", "<yoyae>", "<yoi>", "<yuyeo>", "<yuye>", "<yui>", "<[a-rae]-a>",
+    "<[a-rae]-a-i>"};
 
 inline constexpr std::uint16_t jamo_first_key = 0xA4A1;
 
@@ -248,7 +247,8 @@ template <std::size_t N>
 constexpr bool leads_are_among(const std::array<SymbolRow, N>& rows, std::string_view leads) {
     return std::all_of(rows.begin(), rows.end(), [leads](const SymbolRow& row) {
         return leads.find(static_cast<char>(key_byte(row, 0))) != std::string_view::npos &&
-               key_byte(row, 1) >= ks_byte_first && key_byte(row, 1) < ks_byte_first + ks_byte_count;
+               key_byte(row, 1) >= ks_byte_first &&
+               key_byte(row, 1) < ks_byte_first + ks_byte_count;
     });
 }
 static_assert(leads_are_among(symbols_group_rows, "\xA1\xA2\xA3\xA6"));

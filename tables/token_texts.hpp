@@ -23,7 +23,9 @@ inline constexpr std::uint16_t first_ascii_id = syllable_rows_count + symbol_row
 inline constexpr std::uint16_t unmapped_id = first_ascii_id + 128;
 inline constexpr std::size_t token_id_count = unmapped_id + 1;
 
-constexpr bool is_syllable_id(std::uint16_t id) { return id < syllable_rows_count; }
+constexpr bool is_syllable_id(std::uint16_t id) {
+    return id < syllable_rows_count;
+}
 
 // The slot of two bytes: their value when loaded together as a 16-bit word.
 constexpr std::size_t pair_slot(unsigned first, unsigned second) {
@@ -62,8 +64,8 @@ constexpr std::array<TokenOutput, 2 * token_id_count> make_token_outputs() {
             if (!is_syllable_id(id) && after_syllable)
                 edge = "}";
             const char ascii[2] = {static_cast<char>(id - first_ascii_id), '\0'};
-            const std::string_view value = id >= first_ascii_id ? std::string_view(ascii, 1)
-                                                                : std::string_view(row_value(id));
+            const std::string_view value =
+                id >= first_ascii_id ? std::string_view(ascii, 1) : std::string_view(row_value(id));
             TokenOutput& output = outputs[2 * std::size_t{id} + (after_syllable ? 0 : 1)];
             std::size_t length = 0;
             for (const std::string_view part : {edge, value})

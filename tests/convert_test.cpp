@@ -68,13 +68,12 @@ TEST_P(ConvertCase, EveryBlockSize) {
             << "block size " << block;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConvertCase, ::testing::ValuesIn(cases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertCase, ::testing::ValuesIn(cases), [](const auto& info) {
+    std::string name;
+    for (const char c : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 // A text mixing every kind of code, ASCII runs longer and shorter than a word,
 // and stray bytes: cut anywhere, in blocks of every small size and in uneven

@@ -56,8 +56,9 @@ std::string make_input(Random& random, Shape shape, std::size_t size) {
             text += random.byte_in(0xCA, 0xFD); // Hanja
             text += random.byte_in(0xA1, 0xFE);
         } else {
-            static constexpr char strays[][2] = {{'\xC7', '\n'}, {'\xC7', '\0'}, {'\x80', '\x80'},
-                                                 {'\xA0', '\xFF'}, {'\xFF', 'A'}, {'\xB0', '\xA0'}};
+            static constexpr char strays[][2] = {{'\xC7', '\n'},   {'\xC7', '\0'},
+                                                 {'\x80', '\x80'}, {'\xA0', '\xFF'},
+                                                 {'\xFF', 'A'},    {'\xB0', '\xA0'}};
             const auto& stray = strays[random.below(6)];
             text.append(stray, 1 + random.below(2)); // the lead alone, or with its odd byte
         }

@@ -2,10 +2,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -37,7 +36,9 @@ TempFile::TempFile(const std::string& contents) {
     ::close(fd);
 }
 
-TempFile::~TempFile() { ::unlink(path_.c_str()); }
+TempFile::~TempFile() {
+    ::unlink(path_.c_str());
+}
 
 std::string TempFile::read() const {
     std::ifstream file(path_, std::ios::binary);
@@ -57,9 +58,8 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     else if (streams.stdin_fd)
         posix_spawn_file_actions_adddup2(&actions, *streams.stdin_fd, 0);
     else
-        posix_spawn_file_actions_addopen(&actions, 0,
-                                         streams.stdin_path.value_or(input.path()).c_str(),
-                                         O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(
+            &actions, 0, streams.stdin_path.value_or(input.path()).c_str(), O_RDONLY, 0);
     if (streams.close_stdout)
         posix_spawn_file_actions_addclose(&actions, 1);
     else
@@ -75,8 +75,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + program);
@@ -113,8 +112,8 @@ int spawn_hanfold(int in_fd, int out_fd, int err_fd, bool ignore_sigpipe) {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     // An ignored signal stays ignored across exec.
-    struct sigaction previous{};
-    struct sigaction ignore{};
+    struct sigaction previous {};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     if (ignore_sigpipe)
         sigaction(SIGPIPE, &ignore, &previous);
