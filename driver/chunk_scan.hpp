@@ -2,7 +2,7 @@
 // a mask with bit n set where byte n has its high bit set.
 #pragma once
 
-#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -18,7 +18,7 @@ inline constexpr int chunk_size = 64;
 inline std::uint64_t high_bit_mask(const unsigned char* p) {
     std::uint64_t mask = 0;
 #if defined(__SSE2__)
-    for (int n = 0; n < 4; ++n) {
+    for (std::size_t n = 0; n < 4; ++n) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * n));
         mask |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(bytes))} << (16 * n);
     }

@@ -44,8 +44,9 @@ char* put_unmapped(char* out, unsigned lead, unsigned second, UnmappedPolicy pol
     if (!policy.show_unmapped)
         return out;
     if (policy.geta_for_unmapped) {
-        std::memcpy(out, "\x81\xAC", 2);
-        return out + 2;
+        constexpr char geta_mark[2] = {'\x81', '\xAC'};
+        std::memcpy(out, geta_mark, sizeof geta_mark);
+        return out + sizeof geta_mark;
     }
     char marker[8] = {'[', '0', 'x', 0, 0, 0, 0, ']'};
     std::memcpy(marker + 3, hex_pairs[lead].data(), 2);

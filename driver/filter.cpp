@@ -10,7 +10,7 @@ namespace hanfold {
 
 namespace {
 
-constexpr std::size_t input_block = 64 * 1024;
+constexpr std::size_t input_block = std::size_t{64} * 1024;
 
 char input[input_block];
 char output[Converter::max_output(input_block)];
