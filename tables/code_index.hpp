@@ -52,11 +52,16 @@ constexpr RowIndex make_row_index() {
             index.rows[slot] = static_cast<std::uint16_t>(next_row);
         ++next_row;
     };
-    for (std::size_t n = 0; syllable_keys[n] != nullptr; ++n)
-        place(syllable_keys[n]);
-    for (std::size_t g = 0; symbol_key_groups[g] != nullptr; ++g)
-        for (std::size_t n = 0; symbol_key_groups[g][n] != nullptr; ++n)
-            place(symbol_key_groups[g][n]);
+    // The rows in the order of the lists; walking the lists themselves would
+    // compare addresses with null, which g++ cannot evaluate under -fsanitize.
+    for (const auto& row : syllable_rows)
+        place(row.key.bytes);
+    for (const auto& row : symbols_group_rows)
+        place(row.key.bytes);
+    for (const auto& row : kana_group_rows)
+        place(row.key.bytes);
+    for (const auto& row : jamo_group_rows)
+        place(row.key.bytes);
     return index;
 }
 

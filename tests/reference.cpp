@@ -1,5 +1,6 @@
 #include "reference.hpp"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,26 @@ const char* linear_find_symbol(const char* key) {
 namespace {
 
 constexpr int end_of_input = -1;
+
+// The answers of the linear walks, remembered per code once walked: the
+// walks stay the oracle, and long inputs stay affordable.
+struct Answer {
+    bool known = false;
+    const char* syllable = nullptr;
+    const char* symbol = nullptr;
+};
+
+const Answer& look_up(const char key[3]) {
+    static std::array<Answer, 65536> answers;
+    Answer& answer =
+        answers[static_cast<unsigned char>(key[0]) << 8 | static_cast<unsigned char>(key[1])];
+    if (!answer.known) {
+        answer.syllable = linear_find_syllable(key);
+        answer.symbol = linear_find_symbol(key);
+        answer.known = true;
+    }
+    return answer;
+}
 
 class ReferenceConverter {
 public:
@@ -71,7 +92,8 @@ private:
         const int byte = read_byte();
         const unsigned char second = byte == end_of_input ? 0xFF : static_cast<unsigned char>(byte);
         const char key[3] = {static_cast<char>(lead), static_cast<char>(second), '\0'};
-        if (const char* code = linear_find_syllable(key)) {
+        const Answer& answer = look_up(key);
+        if (const char* code = answer.syllable) {
             if (!in_hangul_group_) {
                 in_hangul_group_ = true;
                 output_ += "\\hg{";
@@ -83,7 +105,7 @@ private:
             in_hangul_group_ = false;
             output_ += '}';
         }
-        if (const char* value = linear_find_symbol(key)) {
+        if (const char* value = answer.symbol) {
             output_ += value;
         } else if (!policy_.show_unmapped) {
             // shown as nothing
