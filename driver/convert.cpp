@@ -55,6 +55,12 @@ char* put_unmapped(char* out, unsigned lead, unsigned second, UnmappedPolicy pol
     return out + sizeof marker;
 }
 
+// ASCII bytes are written unchanged, NUL and control characters included.
+inline char* put_ascii(char* out, const unsigned char* bytes, std::size_t count) {
+    std::memcpy(out, bytes, count);
+    return out + count;
+}
+
 // Writes token `id` after a syllable (after_other 0) or after anything else.
 inline char* put_token(char* out, std::uint16_t id, std::size_t after_other) {
     const TokenOutput& output = tables::token_outputs[2 * std::size_t{id} + after_other];
@@ -110,10 +116,13 @@ char* Converter::convert(const char* in, std::size_t size, char* out) {
     // members, which would otherwise be reloaded after every byte written.
     std::size_t after_other = in_hangul_group_ ? 0 : 1; // 0: the group is open
     std::uint64_t last_lead = in_double_run_ ? 1 : 0;   // the last token was a code
-    const auto put_unmapped_token = [&](const unsigned char* code) {
+    const auto close_group = [&] {
         if (after_other == 0)
             *out++ = '}';
         after_other = 1;
+    };
+    const auto put_unmapped_token = [&](const unsigned char* code) {
+        close_group();
         out = put_unmapped(out, code[0], code[1], policy_);
     };
     // A chunk's last token may be a code that begins at its last byte, and
@@ -121,12 +130,9 @@ char* Converter::convert(const char* in, std::size_t size, char* out) {
     while (end - p > chunk_size) {
         const std::uint64_t high = high_bit_mask(p);
         if (high == 0) {
-            if (after_other == 0)
-                *out++ = '}';
-            after_other = 1;
+            close_group();
             last_lead = 0;
-            std::memcpy(out, p, chunk_size);
-            out += chunk_size;
+            out = put_ascii(out, p, chunk_size);
             p += chunk_size;
             continue;
         }
@@ -137,12 +143,9 @@ char* Converter::convert(const char* in, std::size_t size, char* out) {
                 const std::uint64_t ahead = high >> at;
                 if ((ahead & 1U) == 0) {
                     const int run = ahead == 0 ? chunk_size - at : std::countr_zero(ahead);
-                    if (after_other == 0)
-                        *out++ = '}';
-                    after_other = 1;
+                    close_group();
                     last_lead = 0;
-                    std::memcpy(out, p + at, static_cast<std::size_t>(run));
-                    out += run;
+                    out = put_ascii(out, p + at, static_cast<std::size_t>(run));
                     at += run;
                     continue;
                 }
@@ -186,7 +189,7 @@ char* Converter::convert(const char* in, std::size_t size, char* out) {
     while (p < end) {
         if (*p < 0x80) {
             out = end_run(out);
-            *out++ = static_cast<char>(*p++);
+            out = put_ascii(out, p++, 1);
             continue;
         }
         in_double_run_ = true;
