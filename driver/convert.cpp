@@ -99,12 +99,12 @@ char* Converter::end_group(char* out) {
 
 // The input goes in chunks of 64 bytes, each read once into a mask of its
 // high bits. In a chunk of Korean text the tokens are taken one per step with
-// no branch that depends on the text: where each begins comes from a mask of
-// token starts, computed for the whole chunk at once; its output is two loads
-// (its id, then its text after the token before) and one store. A chunk that
-// is mostly ASCII is taken run by run instead, and one that is all ASCII is
-// copied whole. Unmapped codes leave the common path; the last bytes of a
-// block take the plain one.
+// no branch that depends on the text: whether a token is one byte or two is
+// its bit in the mask, held in a register, so finding the next token never
+// waits on a load; its output is two loads (its id, then its text after the
+// token before) and one store. A chunk that is mostly ASCII is taken run by
+// run instead, and one that is all ASCII is copied whole. Unmapped codes leave
+// the common path; the last bytes of a block take the plain one.
 char* Converter::convert(const char* in, std::size_t size, char* out) {
     const auto* p = reinterpret_cast<const unsigned char*>(in);
     const auto* const end = p + size;
