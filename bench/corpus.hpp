@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "random.hpp"
+
 namespace hanfold::bench {
 
 enum class CorpusKind {
@@ -28,22 +30,7 @@ inline bool parse_corpus_kind(std::string_view name, CorpusKind& kind) {
     return true;
 }
 
-// splitmix64: small, fast and the same on every platform.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15U);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9U;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBU;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-
-private:
-    std::uint64_t state_;
-};
+using testing::Random;
 
 class CorpusWriter {
 public:

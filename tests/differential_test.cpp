@@ -7,29 +7,11 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "random.hpp"
 #include "reference.hpp"
 
 namespace hanfold::testing {
 namespace {
-
-// splitmix64, so that every platform draws the same inputs.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15U);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9U;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBU;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
-    char byte_in(unsigned low, unsigned high) {
-        return static_cast<char>(low + below(high - low + 1));
-    }
-
-private:
-    std::uint64_t state_;
-};
 
 enum class Shape { random_bytes, valid_text, stray_bytes, mostly_ascii };
 

@@ -1,0 +1,29 @@
+// splitmix64: a small, fast generator that draws the same numbers on every
+// platform, for the seeded tests and the benchmark corpora.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hanfold::testing {
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15U);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9U;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBU;
+        return z ^ (z >> 31);
+    }
+    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    char byte_in(unsigned low, unsigned high) {
+        return static_cast<char>(low + below(high - low + 1));
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+} // namespace hanfold::testing
