@@ -69,13 +69,13 @@ TEST(Differential, RandomInputsInRandomBlocks) {
     }
 }
 
-// Every two-byte code alone, at the end of a run of syllables, and between
+// Every pair of bytes alone, at the end of a run of syllables, and between
 // syllables and ASCII, under each policy.
 TEST(Differential, EveryTwoByteCode) {
     for (const auto policy : all_policies) {
         std::string alone;
         std::string between;
-        for (unsigned code = 0x8000; code <= 0xFFFF; ++code) {
+        for (unsigned code = 0; code <= 0xFFFF; ++code) {
             const std::string key = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
             alone = key;
             ASSERT_EQ(convert_whole(alone, policy), reference_convert(alone, policy))
