@@ -61,6 +61,19 @@ inline char* put_ascii(char* out, const unsigned char* bytes, std::size_t count)
     return out + count;
 }
 
+// Where the token after the one at byte `at` begins: one byte on, or two
+// when bit `at` of the high-bit mask is set. On x86-64 this is a bit test
+// and an add with carry, two cycles on the loop's critical path instead of
+// four for a shift, a mask and two adds.
+inline std::size_t next_token(std::uint64_t high, std::size_t at) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(HANFOLD_PORTABLE)
+    asm("bt %[at], %[high]\n\tadc $1, %[at]" : [at] "+r"(at) : [high] "r"(high) : "cc");
+    return at;
+#else
+    return at + 1 + ((high >> at) & 1U);
+#endif
+}
+
 // Writes token `id` after a syllable (after_other 0) or after anything else.
 inline char* put_token(char* out, std::uint16_t id, std::size_t after_other) {
     const TokenOutput& output = tables::token_outputs[2 * std::size_t{id} + after_other];
@@ -166,14 +179,14 @@ char* Converter::convert(const char* in, std::size_t size, char* out) {
         }
         std::size_t at = 0;
         do {
-            const std::uint64_t lead = (high >> at) & 1U;
-            last_lead = lead;
             std::uint16_t pair;
             std::memcpy(&pair, p + at, 2);
             const std::uint16_t id = tables::token_ids[pair];
-            at += 1 + lead;
+            const std::size_t here = at;
+            at = next_token(high, at);
+            last_lead = at - here - 1;
             if (id == tables::unmapped_id) {
-                put_unmapped_token(p + at - 2);
+                put_unmapped_token(p + here);
                 continue;
             }
             out = put_token(out, id, after_other);
