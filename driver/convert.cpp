@@ -75,8 +75,8 @@ inline std::size_t next_token(std::uint64_t high, std::size_t at) {
 }
 
 // Writes token `id` after a syllable (after_other 0) or after anything else.
-inline char* put_token(char* out, std::uint16_t id, std::size_t after_other) {
-    const TokenOutput& output = tables::token_outputs[2 * std::size_t{id} + after_other];
+inline char* put_token(char* out, std::size_t id, std::size_t after_other) {
+    const TokenOutput& output = tables::token_outputs[2 * id + after_other];
     std::memcpy(out, output.text, sizeof output);
     return out + output.length;
 }
@@ -181,12 +181,10 @@ char* Converter::convert(const char* in, std::size_t size, char* out) {
         do {
             std::uint16_t pair;
             std::memcpy(&pair, p + at, 2);
-            const std::uint16_t id = tables::token_ids[pair];
-            const std::size_t here = at;
+            const std::size_t id = tables::token_ids[pair];
             at = next_token(high, at);
-            last_lead = at - here - 1;
             if (id == tables::unmapped_id) {
-                put_unmapped_token(p + here);
+                put_unmapped_token(p + at - 2); // always a two-byte code
                 continue;
             }
             out = put_token(out, id, after_other);
@@ -194,6 +192,7 @@ char* Converter::convert(const char* in, std::size_t size, char* out) {
             // edge of a group.
             after_other = tables::is_syllable_id(id) ? 0 : 1;
         } while (at < chunk_size);
+        last_lead = last_token_is_code(high) ? 1 : 0;
         p += at;
     }
     in_hangul_group_ = after_other == 0;
