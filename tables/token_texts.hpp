@@ -23,7 +23,7 @@ inline constexpr std::uint16_t first_ascii_id = syllable_rows_count + symbol_row
 inline constexpr std::uint16_t unmapped_id = first_ascii_id + 128;
 inline constexpr std::size_t token_id_count = unmapped_id + 1;
 
-constexpr bool is_syllable_id(std::uint16_t id) {
+constexpr bool is_syllable_id(std::size_t id) {
     return id < syllable_rows_count;
 }
 
