@@ -21,7 +21,8 @@ inline constexpr std::size_t index_size = std::size_t{ks_byte_count} * ks_byte_c
 // groups in search order.
 inline constexpr std::uint16_t no_row = 0xFFFF;
 inline constexpr std::size_t symbol_rows_first = syllable_rows_count;
-inline constexpr std::size_t symbol_rows_count = 226 + 169 + 94;
+inline constexpr std::size_t symbol_rows_count =
+    symbol_group_sizes[0] + symbol_group_sizes[1] + symbol_group_sizes[2];
 
 // The slot of a code in the index, or index_size when it lies outside.
 constexpr std::size_t index_slot(unsigned lead, unsigned second) {
