@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "convert.hpp"
 #include "corpus.hpp"
+#include "ks_reader.hpp"
 
 namespace {
 
@@ -15,10 +15,10 @@ constexpr std::size_t block_size = 64 << 10;
 void convert_corpus(benchmark::State& state, hanfold::bench::CorpusKind kind,
                     hanfold::UnmappedPolicy policy) {
     const std::string text = hanfold::bench::make_corpus(kind, corpus_size);
-    std::vector<char> out(hanfold::Converter::max_output(block_size));
+    std::vector<char> out(hanfold::max_output(block_size));
     std::size_t written = 0;
     for (auto _ : state) {
-        hanfold::Converter converter(policy);
+        hanfold::KsConverter converter(policy);
         for (std::size_t at = 0; at < text.size(); at += block_size) {
             const std::size_t size = std::min(block_size, text.size() - at);
             const char* end = converter.convert(text.data() + at, size, out.data());

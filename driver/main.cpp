@@ -3,15 +3,21 @@
 #include <unistd.h>
 
 #include "filter.hpp"
+#include "ks_reader.hpp"
 #include "options.hpp"
 
+namespace {
+
+constexpr const char* usage_lines[] = {
+    "syntax:    hanfold [opt]\n",
+    "function:  translate KS from stdin, to Tarnel stdout\n",
+    "options:   x,i\n",
+    nullptr,
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
-    hanfold::UnmappedPolicy policy;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-')
-            hanfold::fatal(1, "no arg allowed\n");
-        hanfold::parse_options(argv[i], policy);
-    }
-    hanfold::Converter converter(policy);
+    hanfold::KsConverter converter(hanfold::parse_arguments(argc, argv, usage_lines));
     return hanfold::run_filter(converter, STDIN_FILENO, STDOUT_FILENO);
 }

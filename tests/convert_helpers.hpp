@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "convert.hpp"
+#include "converter.hpp"
+#include "ks_reader.hpp"
 
 namespace hanfold::testing {
 
@@ -19,33 +20,37 @@ inline constexpr UnmappedPolicy policy_xi{false, true};
 inline constexpr std::array<UnmappedPolicy, 4> all_policies = {policy_none, policy_x, policy_i,
                                                                policy_xi};
 
+// "none", "x", "i" or "xi": the option letters that make the policy.
 inline std::string policy_name(UnmappedPolicy policy) {
     std::string name = policy.show_unmapped ? "" : "x";
-    return policy.geta_for_unmapped ? name + "i" : name;
+    name += policy.geta_for_unmapped ? "i" : "";
+    return name.empty() ? "none" : name;
 }
 
 // Feeds `input` to one converter in blocks cut at the given sizes, taken in
 // turn and repeated; each block's output has exactly the room the converter asks.
-inline std::string convert_in_blocks(std::string_view input, UnmappedPolicy policy,
-                                     const std::vector<std::size_t>& block_sizes) {
-    Converter converter(policy);
+template <typename Conversion = KsConverter>
+std::string convert_in_blocks(std::string_view input, UnmappedPolicy policy,
+                              const std::vector<std::size_t>& block_sizes) {
+    Conversion converter(policy);
     std::string output;
     std::size_t turn = 0;
     while (!input.empty()) {
         const std::size_t size = std::min(input.size(), block_sizes[turn++ % block_sizes.size()]);
-        std::vector<char> buffer(Converter::max_output(size));
+        std::vector<char> buffer(max_output(size));
         const char* end = converter.convert(input.data(), size, buffer.data());
         output.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
         input.remove_prefix(size);
     }
-    std::vector<char> buffer(Converter::max_finish_output);
+    std::vector<char> buffer(max_finish_output);
     const char* end = converter.finish(buffer.data());
     output.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     return output;
 }
 
-inline std::string convert_whole(std::string_view input, UnmappedPolicy policy) {
-    return convert_in_blocks(input, policy, {input.size() + 1});
+template <typename Conversion = KsConverter>
+std::string convert_whole(std::string_view input, UnmappedPolicy policy) {
+    return convert_in_blocks<Conversion>(input, policy, {input.size() + 1});
 }
 
 } // namespace hanfold::testing

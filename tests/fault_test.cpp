@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -94,6 +95,77 @@ Exit stream_through_pipe(std::size_t size) {
     const Exit exit = wait_for(pid);
     writer.join();
     return exit;
+}
+
+std::string expected_lines(std::size_t count) {
+    std::string text;
+    for (std::size_t n = 0; n < count; ++n)
+        text += "\\hg{hangyr} abc\n";
+    return text;
+}
+
+// A caller may leave a descriptor non-blocking (an inherited O_NONBLOCK): the
+// filter waits for input that has not come yet and for room in a full pipe,
+// and loses nothing.
+TEST(Faults, NonBlockingInputIsWaitedFor) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK), 0);
+    const TempFile output;
+    const TempFile errors;
+    const int out_fd = ::open(output.path().c_str(), O_WRONLY | O_CLOEXEC);
+    const int err_fd = ::open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(out_fd, 0);
+    ASSERT_GE(err_fd, 0);
+    const int pid = spawn_hanfold(pipe_fds[0], out_fd, err_fd);
+    ::close(pipe_fds[0]);
+    ::close(out_fd);
+    ::close(err_fd);
+    // Pieces apart in time, so that reads find the pipe empty; the second
+    // piece ends inside a syllable, which the third completes.
+    const std::string pieces[] = {many_lines(10), many_lines(5) + "\xC7", "\xD1"};
+    for (const auto& piece : pieces) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(::write(pipe_fds[1], piece.data(), piece.size()),
+                  static_cast<ssize_t>(piece.size()));
+    }
+    ::close(pipe_fds[1]);
+    const Exit exit = wait_for(pid);
+    EXPECT_EQ(exit.exit_status, 0);
+    EXPECT_EQ(errors.read(), "");
+    EXPECT_EQ(output.read(), expected_lines(15) + "\\hg{han}");
+}
+
+TEST(Faults, NonBlockingOutputIsWaitedFor) {
+    constexpr std::size_t lines = 1 << 16; // about 1.1 MB out, far more than a pipe holds
+    const TempFile input(many_lines(lines));
+    const TempFile errors;
+    const int in_fd = ::open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
+    const int err_fd = ::open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+    int pipe_fds[2];
+    ASSERT_GE(in_fd, 0);
+    ASSERT_GE(err_fd, 0);
+    ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK), 0);
+    const int pid = spawn_hanfold(in_fd, pipe_fds[1], err_fd);
+    ::close(pipe_fds[1]);
+    ::close(in_fd);
+    ::close(err_fd);
+    // A slow reader: the pipe fills before anything is taken from it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string output;
+    char block[4096];
+    for (;;) {
+        const ssize_t got = ::read(pipe_fds[0], block, sizeof block);
+        if (got <= 0)
+            break;
+        output.append(block, static_cast<std::size_t>(got));
+    }
+    ::close(pipe_fds[0]);
+    const Exit exit = wait_for(pid);
+    EXPECT_EQ(exit.exit_status, 0);
+    EXPECT_EQ(errors.read(), "");
+    EXPECT_TRUE(output == expected_lines(lines)) << "output of " << output.size() << " bytes";
 }
 
 // Nothing grows with the input: 128 MiB take no more memory than 1 MiB.

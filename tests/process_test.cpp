@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <termios.h>
 #include <vector>
 
 #include "run_process.hpp"
@@ -20,6 +22,7 @@ const std::string argument_error = "no arg allowed\n";
 const std::string sample = "\xC7\xD1\xCA\xA1\xB1\xDB\n";
 
 struct CommandCase {
+    const char* name;
     std::vector<std::string> args;
     std::string expected_err;
     int expected_status;
@@ -36,23 +39,29 @@ TEST_P(Command, EndsBeforeReading) {
     EXPECT_EQ(outcome.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, Command,
-    ::testing::Values(CommandCase{{"-?"}, usage, 0}, CommandCase{{"-i?"}, usage, 0},
-                      CommandCase{{"-?q"}, usage, 0}, CommandCase{{"-\x1f"}, usage, 0},
-                      CommandCase{{"-x", "-?", "name"}, usage, 0},
-                      CommandCase{{"-q?"}, "unknown option \"q\"\n", 1},
-                      CommandCase{{"-Q"}, "unknown option \"Q\"\n", 1},
-                      CommandCase{{"-xiz", "-y"}, "unknown option \"z\"\n", 1},
-                      CommandCase{{"--"}, "unknown option \"-\"\n", 1},
-                      CommandCase{{"name"}, argument_error, 1},
-                      CommandCase{{""}, argument_error, 1},
-                      CommandCase{{"-x", "name"}, argument_error, 1},
-                      CommandCase{{"name", "-?"}, argument_error, 1},
-                      CommandCase{{"name", "-q"}, argument_error, 1},
-                      CommandCase{{"-q", "name"}, "unknown option \"q\"\n", 1}));
+const CommandCase command_cases[] = {
+    {"Usage", {"-?"}, usage, 0},
+    {"UsageAfterALetter", {"-i?"}, usage, 0},
+    {"UsageBeforeAnUnknownLetter", {"-?q"}, usage, 0},
+    {"Control1FFoldsToQuestionMark", {"-\x1f"}, usage, 0},
+    {"UsageBeforeAName", {"-x", "-?", "name"}, usage, 0},
+    {"UnknownLetterBeforeUsage", {"-q?"}, "unknown option \"q\"\n", 1},
+    {"UnknownLetterKeepsItsCase", {"-Q"}, "unknown option \"Q\"\n", 1},
+    {"OnlyTheFirstUnknownLetter", {"-xiz", "-y"}, "unknown option \"z\"\n", 1},
+    {"DoubleDash", {"--"}, "unknown option \"-\"\n", 1},
+    {"FileName", {"name"}, argument_error, 1},
+    {"EmptyArgument", {""}, argument_error, 1},
+    {"NameAfterAnOption", {"-x", "name"}, argument_error, 1},
+    {"NameBeforeUsage", {"name", "-?"}, argument_error, 1},
+    {"NameBeforeAnUnknownLetter", {"name", "-q"}, argument_error, 1},
+    {"UnknownLetterBeforeAName", {"-q", "name"}, "unknown option \"q\"\n", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, Command, ::testing::ValuesIn(command_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct OptionCase {
+    const char* name;
     std::vector<std::string> args;
     std::string expected_out;
 };
@@ -70,14 +79,22 @@ const std::string marked = "\\hg{han}[0xcaa1]\\hg{gyr}\n";
 const std::string geta = "\\hg{han}\x81\xAC\\hg{gyr}\n";
 const std::string hidden = "\\hg{han}\\hg{gyr}\n";
 
-INSTANTIATE_TEST_SUITE_P(Letters, Options,
-                         ::testing::Values(OptionCase{{}, marked}, OptionCase{{"-"}, marked},
-                                           OptionCase{{"-i"}, geta}, OptionCase{{"-I"}, geta},
-                                           OptionCase{{"-ii"}, geta}, OptionCase{{"-x"}, hidden},
-                                           OptionCase{{"-X"}, hidden}, OptionCase{{"-xi"}, hidden},
-                                           OptionCase{{"-ix"}, hidden},
-                                           OptionCase{{"-i", "-x"}, hidden},
-                                           OptionCase{{"-I", "-", "-X"}, hidden}));
+const OptionCase option_cases[] = {
+    {"NoOptions", {}, marked},
+    {"BareDash", {"-"}, marked},
+    {"Geta", {"-i"}, geta},
+    {"GetaUppercase", {"-I"}, geta},
+    {"GetaTwice", {"-ii"}, geta},
+    {"Hidden", {"-x"}, hidden},
+    {"HiddenUppercase", {"-X"}, hidden},
+    {"HiddenWinsTogether", {"-xi"}, hidden},
+    {"HiddenWinsInEitherOrder", {"-ix"}, hidden},
+    {"HiddenWinsApart", {"-i", "-x"}, hidden},
+    {"HiddenWinsAcrossABareDash", {"-I", "-", "-X"}, hidden},
+};
+
+INSTANTIATE_TEST_SUITE_P(Letters, Options, ::testing::ValuesIn(option_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Process, EmptyInputWritesNothing) {
     const auto outcome = run_hanfold({});
@@ -120,18 +137,24 @@ TEST(Process, ReadFailureIsReported) {
 }
 
 // A read that fails after some input: what was read is converted, the open
-// Hangul group is closed, and then the error is reported.
+// Hangul group is closed, and then the error is reported. A terminal whose
+// other side has gone gives its buffered bytes and then an input error.
 TEST(Process, ReadFailureAfterInputKeepsWhatWasRead) {
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    ASSERT_EQ(::write(fds[1], "ab\xC7\xD1\xB1", 5), 5);
-    // With the writer still open, the next read finds the pipe empty and fails.
-    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
-    const auto outcome = run_hanfold({}, {.stdin_fd = fds[0]});
-    ::close(fds[0]);
-    ::close(fds[1]);
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+        GTEST_SKIP() << "this system offers no pseudo-terminal";
+    const int other_side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other_side, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(other_side, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(other_side, TCSANOW, &raw), 0);
+    ASSERT_EQ(::write(other_side, "ab\xC7\xD1\xB1", 5), 5);
+    ::close(other_side);
+    const auto outcome = run_hanfold({}, {.stdin_fd = terminal});
+    ::close(terminal);
     EXPECT_EQ(outcome.out, "ab\\hg{han}[0xb1ff]");
-    EXPECT_EQ(outcome.err, "read error: Resource temporarily unavailable\n");
+    EXPECT_EQ(outcome.err, "read error: Input/output error\n");
     EXPECT_EQ(outcome.exit_status, 1);
 }
 

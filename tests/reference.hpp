@@ -1,13 +1,29 @@
-// The conversion written for clarity, not speed: one byte at a time, with the
-// linear walks over the null-terminated table lists. The oracle of the tests.
+// The conversion written for clarity, not speed: the code tables as the
+// null-terminated lists of strings that the filter's rules describe, built
+// afresh from the hand-written sources, their linear walks, and a converter
+// that reads one byte at a time. The oracle of the tests.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "convert.hpp"
+#include "tarnel_writer.hpp"
 
 namespace hanfold::testing {
+
+struct ReferenceTables {
+    // Parallel lists of keys (lead byte, second byte, NUL) and values, each
+    // ended by a null pointer.
+    std::vector<const char*> syllable_keys;
+    std::vector<const char*> syllable_codes;
+    // The symbols, kana and jamo groups in search order; each directory is
+    // ended by a null pointer, and so is each list it points to.
+    std::vector<const char* const*> symbol_key_groups;
+    std::vector<const char* const*> symbol_value_groups;
+};
+
+const ReferenceTables& reference_tables();
 
 const char* linear_find_syllable(const char* key);
 const char* linear_find_symbol(const char* key);

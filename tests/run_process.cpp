@@ -45,6 +45,30 @@ std::string TempFile::read() const {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+namespace {
+
+// The emulator's words, then the program and its arguments.
+std::vector<std::string> command_line(const std::string& program,
+                                      const std::vector<std::string>& args) {
+    std::vector<std::string> words;
+    std::istringstream emulator(HANFOLD_EMULATOR);
+    for (std::string word; emulator >> word;)
+        words.push_back(word);
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+} // namespace
+
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const Streams& streams) {
     const TempFile input(streams.input);
@@ -68,14 +92,10 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
                                          O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errors.path().c_str(), O_WRONLY | O_TRUNC, 0);
 
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
+    std::vector<std::string> words = command_line(program, args);
+    std::vector<char*> argv = argv_of(words);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + program);
@@ -118,9 +138,10 @@ int spawn_hanfold(int in_fd, int out_fd, int err_fd, bool ignore_sigpipe) {
     if (ignore_sigpipe)
         sigaction(SIGPIPE, &ignore, &previous);
     const std::string program = HANFOLD_BINARY;
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<std::string> words = command_line(program, {});
+    std::vector<char*> argv = argv_of(words);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     if (ignore_sigpipe)
         sigaction(SIGPIPE, &previous, nullptr);
     posix_spawnattr_destroy(&attributes);

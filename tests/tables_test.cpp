@@ -1,17 +1,19 @@
-// The code tables: the direct index against the linear walks over the lists,
-// the telling rows and edges, and a check against the system's iconv.
+// The code tables: the token ids of all byte pairs against the linear walks
+// over the lists, the telling rows and edges, and a check against the
+// system's iconv.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
-#include "code_index.hpp"
-#include "convert.hpp"
 #include "convert_helpers.hpp"
 #include "reference.hpp"
+#include "token_table.hpp"
 
 namespace hanfold::testing {
 namespace {
@@ -20,21 +22,85 @@ std::string key_of(unsigned code) {
     return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
-// The index must answer every one of the 65,536 codes with the very row the
-// walk over the null-terminated lists finds, or with null where it finds none.
-TEST(Tables, IndexAnswersLikeTheLinearWalk) {
+// What the token table holds for a code: the text of its syllable or symbol
+// row, or null for an unmapped code.
+struct Found {
+    std::optional<std::string> syllable;
+    std::optional<std::string> symbol;
+};
+
+Found find_in_token_table(unsigned code) {
+    const tables::TokenId id = tables::ks_token_ids[tables::pair_slot(code >> 8, code & 0xFF)];
+    if (id == tables::unmapped_id)
+        return {};
+    const std::string text(tables::token_text(id));
+    return tables::is_syllable_id(id) ? Found{text, std::nullopt} : Found{std::nullopt, text};
+}
+
+std::optional<std::string> text_or_null(const char* text) {
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// Every code whose first byte is 0x80 or more must find the very value that
+// the walk over the null-terminated lists finds, or none where it finds none;
+// every ASCII first byte is its own token, whatever follows it.
+TEST(Tables, TokenIdsAnswerLikeTheLinearWalk) {
     std::size_t syllables = 0;
     std::size_t symbols = 0;
     for (unsigned code = 0; code <= 0xFFFF; ++code) {
+        if (code >> 8 < 0x80) {
+            const tables::TokenId id =
+                tables::ks_token_ids[tables::pair_slot(code >> 8, code & 0xFF)];
+            ASSERT_EQ(id, tables::ascii_id(code >> 8)) << std::hex << code;
+            ASSERT_EQ(tables::token_text(id), key_of(code).substr(0, 1)) << std::hex << code;
+            continue;
+        }
         const std::string key = key_of(code);
-        ASSERT_EQ(find_syllable(key.c_str()), linear_find_syllable(key.c_str()))
+        const Found found = find_in_token_table(code);
+        ASSERT_EQ(found.syllable, text_or_null(linear_find_syllable(key.c_str())))
             << std::hex << code;
-        ASSERT_EQ(find_symbol(key.c_str()), linear_find_symbol(key.c_str())) << std::hex << code;
-        syllables += find_syllable(key.c_str()) != nullptr ? 1 : 0;
-        symbols += find_symbol(key.c_str()) != nullptr ? 1 : 0;
+        ASSERT_EQ(found.symbol, text_or_null(linear_find_symbol(key.c_str()))) << std::hex << code;
+        syllables += found.syllable ? 1 : 0;
+        symbols += found.symbol ? 1 : 0;
     }
     EXPECT_EQ(syllables, 2350U);
     EXPECT_EQ(symbols, 489U);
+}
+
+// The lists themselves, as the rules count them.
+TEST(Tables, ReferenceListsHoldTheirRows) {
+    const auto& lists = reference_tables();
+    EXPECT_EQ(lists.syllable_keys.size(), 2351U);
+    EXPECT_EQ(lists.syllable_keys.back(), nullptr);
+    const std::size_t expected_sizes[] = {226, 169, 94};
+    ASSERT_EQ(lists.symbol_key_groups.size(), 4U);
+    EXPECT_EQ(lists.symbol_key_groups[3], nullptr);
+    for (std::size_t g = 0; g < 3; ++g) {
+        std::size_t rows = 0;
+        while (lists.symbol_key_groups[g][rows] != nullptr) {
+            ASSERT_NE(lists.symbol_value_groups[g][rows], nullptr);
+            ++rows;
+        }
+        EXPECT_EQ(lists.symbol_value_groups[g][rows], nullptr);
+        EXPECT_EQ(rows, expected_sizes[g]) << "group " << g;
+    }
+}
+
+// All 11,172 syllables have their codes, spelled by the letter tables, each
+// with and without the opening of a group.
+TEST(Tables, EveryModernSyllableHasItsCode) {
+    std::set<tables::TokenId> ids;
+    for (std::size_t s = 0; s < tables::syllable_count; ++s) {
+        const std::string code = std::string(tables::initial_letters[s / 588]) +
+                                 std::string(tables::medial_letters[s / 28 % 21]) +
+                                 std::string(tables::final_letters[s % 28]);
+        const tables::TokenId id = tables::syllable_ids[s];
+        ASSERT_TRUE(tables::is_syllable_id(id)) << s;
+        ASSERT_TRUE(ids.insert(id).second) << "id " << id << " given twice";
+        ASSERT_EQ(tables::token_text(id), code) << s;
+        const auto& opening = tables::token_outputs[2 * std::size_t{id} + 1];
+        ASSERT_EQ(std::string(opening.text, opening.length), "\\hg{" + code) << s;
+    }
 }
 
 struct Row {
@@ -46,14 +112,17 @@ class SyllableRow : public ::testing::TestWithParam<Row> {};
 
 TEST_P(SyllableRow, HasItsCode) {
     const std::string key = key_of(GetParam().code);
-    const char* found = find_syllable(key.c_str());
-    if (!GetParam().syllable) {
-        EXPECT_EQ(found, nullptr);
-        return;
+    const Found found = find_in_token_table(GetParam().code);
+    EXPECT_EQ(found.syllable, GetParam().syllable);
+    if (GetParam().syllable) {
+        EXPECT_EQ(convert_whole(key, policy_none), "\\hg{" + *GetParam().syllable + "}");
     }
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(std::string(found), *GetParam().syllable);
-    EXPECT_EQ(convert_whole(key, policy_none), "\\hg{" + *GetParam().syllable + "}");
+}
+
+std::string code_name(unsigned code) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%04X", code);
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{0xC7D1, "han"}, Row{0xC8FE, "hiq"},
                       // next to the block
                       Row{0xB0A0, std::nullopt}, Row{0xB0FF, std::nullopt},
-                      Row{0xAFFE, std::nullopt}, Row{0xC9A1, std::nullopt}));
+                      Row{0xAFFE, std::nullopt}, Row{0xC9A1, std::nullopt}),
+    [](const auto& info) { return code_name(info.param.code); });
 
 struct SymbolCase {
     unsigned code;
@@ -82,15 +152,8 @@ class SymbolRow : public ::testing::TestWithParam<SymbolCase> {};
 // writes nothing and one that is a key writes exactly its value.
 TEST_P(SymbolRow, HasItsValue) {
     const std::string key = key_of(GetParam().code);
-    const char* found = find_symbol(key.c_str());
-    if (!GetParam().value) {
-        EXPECT_EQ(found, nullptr);
-        EXPECT_EQ(convert_whole(key, policy_x), "");
-        return;
-    }
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(std::string(found), *GetParam().value);
-    EXPECT_EQ(convert_whole(key, policy_x), *GetParam().value);
+    EXPECT_EQ(find_in_token_table(GetParam().code).symbol, GetParam().value);
+    EXPECT_EQ(convert_whole(key, policy_x), GetParam().value.value_or(""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SymbolCase{0xA4B0, "[rh]"}, SymbolCase{0xA4DD, "<rh>"},
                       // Greek, Cyrillic, Hanja and the rows between
                       SymbolCase{0xA5C1, std::nullopt}, SymbolCase{0xACA1, std::nullopt},
-                      SymbolCase{0xCAA1, std::nullopt}, SymbolCase{0xA7A1, std::nullopt}));
+                      SymbolCase{0xCAA1, std::nullopt}, SymbolCase{0xA7A1, std::nullopt}),
+    [](const auto& info) { return code_name(info.param.code); });
 
 // ---- The independent check against the system's iconv -------------------------
 
@@ -155,15 +219,16 @@ TEST(IconvCheck, SyllableCodesFollowTheDecomposition) {
     Decoder ks("EUC-KR");
     if (!ks.ok())
         GTEST_SKIP() << "this iconv has no EUC-KR converter";
-    for (std::size_t n = 0; tables::syllable_keys[n] != nullptr; ++n) {
-        const char32_t syllable = ks.decode(tables::syllable_keys[n]);
+    const auto& lists = reference_tables();
+    for (std::size_t n = 0; lists.syllable_keys[n] != nullptr; ++n) {
+        const char32_t syllable = ks.decode(lists.syllable_keys[n]);
         ASSERT_GE(syllable, 0xAC00U) << n;
         ASSERT_LE(syllable, 0xD7A3U) << n;
         const char32_t s = syllable - 0xAC00;
         const std::string expected = std::string(tables::initial_letters[s / 588]) +
                                      std::string(tables::medial_letters[(s / 28) % 21]) +
                                      std::string(tables::final_letters[s % 28]);
-        EXPECT_EQ(tables::syllable_codes[n], expected) << "row " << n;
+        EXPECT_EQ(lists.syllable_codes[n], expected) << "row " << n;
     }
 }
 
@@ -171,7 +236,7 @@ TEST(IconvCheck, JamoKeysAreTheCompatibilityJamo) {
     Decoder ks("EUC-KR");
     if (!ks.ok())
         GTEST_SKIP() << "this iconv has no EUC-KR converter";
-    const char* const* keys = tables::symbol_key_groups[2];
+    const char* const* keys = reference_tables().symbol_key_groups[2];
     for (std::size_t n = 0; keys[n] != nullptr; ++n)
         EXPECT_EQ(ks.decode(keys[n]), 0x3131 + n) << n;
 }
@@ -206,11 +271,12 @@ TEST(IconvCheck, SymbolsAndKanaWriteTheKeysCharacter) {
     Decoder sjis("SHIFT_JIS");
     if (!ks.ok() || !sjis.ok())
         GTEST_SKIP() << "this iconv lacks an EUC-KR or a SHIFT_JIS converter";
+    const auto& lists = reference_tables();
     std::size_t differences = 0;
     for (std::size_t g = 0; g < 2; ++g) {
-        for (std::size_t n = 0; tables::symbol_key_groups[g][n] != nullptr; ++n) {
-            const std::string key = tables::symbol_key_groups[g][n];
-            const char32_t written = sjis.decode(tables::symbol_value_groups[g][n]);
+        for (std::size_t n = 0; lists.symbol_key_groups[g][n] != nullptr; ++n) {
+            const std::string key = lists.symbol_key_groups[g][n];
+            const char32_t written = sjis.decode(lists.symbol_value_groups[g][n]);
             const char32_t read = ks.decode(key);
             ASSERT_NE(read, 0U) << "key not decoded";
             ASSERT_NE(written, 0U) << "value not decoded";

@@ -1,0 +1,40 @@
+// The reader of KS C 5601 text in EUC form. A byte below 0x80 is an ASCII
+// token; a byte of 0x80 or more takes the byte after it, whatever that is, as
+// the second half of a code. A lead byte that ends a block waits for the
+// first byte of the next, and at the end of input takes 0xFF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "converter.hpp"
+#include "tarnel_writer.hpp"
+#include "token_table.hpp"
+
+namespace hanfold {
+
+// The one step for one token, at `token`: an ASCII byte, or the code of
+// token[0] and token[1]. token[1] must be readable even for an ASCII byte.
+inline char* convert_ks_token(TarnelWriter& writer, char* out, const unsigned char* token) {
+    std::uint16_t pair;
+    std::memcpy(&pair, token, sizeof pair);
+    // Widened once: a 16-bit compare with an immediate stalls some decoders.
+    const std::size_t id = tables::ks_token_ids[pair];
+    return id == tables::unmapped_id ? writer.put_unmapped_code(out, token[0], token[1])
+                                     : writer.put_token(out, id);
+}
+
+class KsReader {
+public:
+    char* read(const unsigned char* in, std::size_t size, char* out, TarnelWriter& writer);
+    char* finish(char* out, TarnelWriter& writer);
+
+private:
+    bool has_pending_lead_ = false;
+    unsigned char pending_lead_ = 0;
+};
+
+using KsConverter = ReaderConverter<KsReader>;
+
+} // namespace hanfold

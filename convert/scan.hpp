@@ -1,0 +1,49 @@
+// The scanner of this build: the high-bit mask of a 64-byte chunk, from the
+// header of the CPU's vector unit or in plain C++, and the step from one token
+// to the next. HANFOLD_PORTABLE, defined for every file of a build alike,
+// chooses plain C++ and no inline assembly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scan/portable.hpp"
+
+#if !defined(HANFOLD_PORTABLE) && defined(__SSE2__)
+#include "scan/sse2.hpp"
+#define HANFOLD_SCANNER_SSE2 1
+#elif !defined(HANFOLD_PORTABLE) && defined(__aarch64__) && defined(__ARM_NEON) &&                 \
+    defined(__AARCH64EL__)
+#include "scan/neon.hpp"
+#define HANFOLD_SCANNER_NEON 1
+#endif
+
+namespace hanfold {
+
+inline constexpr std::size_t chunk_size = 64;
+
+#if defined(HANFOLD_SCANNER_SSE2)
+namespace scan = scan_sse2;
+inline constexpr const char* scanner_name = "sse2";
+#elif defined(HANFOLD_SCANNER_NEON)
+namespace scan = scan_neon;
+inline constexpr const char* scanner_name = "neon";
+#else
+namespace scan = scan_portable;
+inline constexpr const char* scanner_name = "portable";
+#endif
+
+// Where the token after the one at byte `at` of a chunk begins: one byte on,
+// or two when bit `at` of its high-bit mask is set. On x86-64 this is a bit
+// test and an add with carry, two cycles on the token loop's critical path
+// instead of four for a shift, a mask and two adds.
+inline std::size_t next_token(std::uint64_t high, std::size_t at) {
+#if !defined(HANFOLD_PORTABLE) && defined(__x86_64__) && defined(__GNUC__)
+    asm("bt %[at], %[high]\n\tadc $1, %[at]" : [at] "+r"(at) : [high] "r"(high) : "cc");
+    return at;
+#else
+    return at + 1 + ((high >> at) & 1U);
+#endif
+}
+
+} // namespace hanfold

@@ -1,0 +1,102 @@
+// The writer of Tarnel text: token ids in, output bytes out. It alone knows
+// the Hangul group (whether "\hg{" has been written without its "}") and the
+// policy for unmapped codes; the readers only say which token comes next.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "token_table.hpp"
+
+namespace hanfold {
+
+// How codes that no table holds are shown.
+struct UnmappedPolicy {
+    bool show_unmapped = true;      // cleared by option x; wins over geta
+    bool geta_for_unmapped = false; // set by option i
+};
+
+class TarnelWriter {
+public:
+    explicit TarnelWriter(UnmappedPolicy policy) : policy_(policy) {}
+
+    // The most that one put_unmapped_* call writes: "}" and "[U+10FFFF]".
+    static constexpr std::size_t max_unmapped_output = 11;
+
+    bool in_hangul_group() const { return after_other_ == 0; }
+
+    // A mapped token: its output after a syllable or after anything else,
+    // stored whole (`out` needs 16 bytes of room), of which its length counts.
+    char* put_token(char* out, std::size_t id) {
+        const tables::TokenOutput& output = tables::token_outputs[2 * id + after_other_];
+        std::memcpy(out, output.text, sizeof output);
+        // A number, not a branch, which would be mispredicted at every edge
+        // of a group.
+        after_other_ = tables::is_syllable_id(id) ? 0 : 1;
+        return out + output.length;
+    }
+
+    // A run of ASCII bytes, written unchanged, NUL and controls included.
+    char* put_ascii(char* out, const unsigned char* bytes, std::size_t count) {
+        out = close_group(out);
+        std::memcpy(out, bytes, count);
+        return out + count;
+    }
+
+    // Unmapped input: each closes an open group, then writes its marker, the
+    // geta mark or nothing, as the policy asks. The markers are written out of
+    // line and never see the writer itself, so that a writer held in a local
+    // stays in registers while the bytes it writes go out.
+    char* put_unmapped_code(char* out, unsigned lead, unsigned second) { // [0xhhhh]
+        return write_unmapped_code(close_group(out), lead, second, policy_);
+    }
+    char* put_unmapped_char(char* out, char32_t scalar) { // [U+XXXX]
+        return write_unmapped_char(close_group(out), scalar, policy_);
+    }
+    char* put_unmapped_byte(char* out, unsigned byte) { // [0xhh]
+        return write_unmapped_byte(close_group(out), byte, policy_);
+    }
+
+    // The end of the text: an open group is closed.
+    char* finish(char* out) { return close_group(out); }
+
+private:
+    char* close_group(char* out) {
+        if (after_other_ == 0)
+            *out++ = '}';
+        after_other_ = 1;
+        return out;
+    }
+    // The geta mark, or `marker`.
+    template <std::size_t length>
+    static char* write_marker(char* out, UnmappedPolicy policy, const char (&marker)[length]) {
+        if (!policy.show_unmapped)
+            return out;
+        if (policy.geta_for_unmapped) {
+            std::memcpy(out, "\x81\xAC", 2);
+            return out + 2;
+        }
+        std::memcpy(out, marker, length);
+        return out + length;
+    }
+
+    // A whole text of Hanja is nothing but unmapped codes: this one stays
+    // inline, and takes each byte's two hex digits in one load.
+    static char* write_unmapped_code(char* out, unsigned lead, unsigned second,
+                                     UnmappedPolicy policy) {
+        char marker[8] = {'[', '0', 'x', 0, 0, 0, 0, ']'};
+        std::memcpy(marker + 3, hex_pairs[lead], 2);
+        std::memcpy(marker + 5, hex_pairs[second], 2);
+        return write_marker(out, policy, marker);
+    }
+    static char* write_unmapped_char(char* out, char32_t scalar, UnmappedPolicy policy);
+    static char* write_unmapped_byte(char* out, unsigned byte, UnmappedPolicy policy);
+
+    // Two lowercase hex digits for every byte value.
+    static const char hex_pairs[256][2];
+
+    UnmappedPolicy policy_;
+    std::size_t after_other_ = 1; // 0 while a Hangul group is open
+};
+
+} // namespace hanfold
