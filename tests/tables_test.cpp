@@ -125,21 +125,20 @@ std::string code_name(unsigned code) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TellingRows, SyllableRow,
-    ::testing::Values(Row{0xB0A1, "ga"}, Row{0xB0AA, "gabs"}, Row{0xB0C2, "giai"},
-                      Row{0xB1AA, "goaiq"}, Row{0xB1DB, "gyr"}, Row{0xB1EE, "Ga"},
-                      Row{0xB2E7, "Guei"}, Row{0xB3CC, "negs"}, Row{0xB6D5, "Durh"},
-                      Row{0xB8FE, "moi"}, Row{0xB9DB, "baG"}, Row{0xBDD6, "Saq"}, Row{0xBEC6, "'a"},
-                      Row{0xBECA, "'anh"}, Row{0xBFB2, "'iebs"}, Row{0xBFD6, "'oai"},
-                      Row{0xC0A6, "'ueiq"}, Row{0xC0A7, "'ui"}, Row{0xC0A8, "'uig"},
-                      Row{0xC0A9, "'uin"}, Row{0xC0BC, "'yrp"}, Row{0xC0C0, "'yq"},
-                      Row{0xC0C7, "'yi"}, Row{0xC0D6, "'iS"}, Row{0xC2D1, "Joc"},
-                      Row{0xC7D1, "han"}, Row{0xC8FE, "hiq"},
-                      // next to the block
-                      Row{0xB0A0, std::nullopt}, Row{0xB0FF, std::nullopt},
-                      Row{0xAFFE, std::nullopt}, Row{0xC9A1, std::nullopt}),
-    [](const auto& info) { return code_name(info.param.code); });
+const Row telling_rows[] = {
+    Row{0xB0A1, "ga"}, Row{0xB0AA, "gabs"}, Row{0xB0C2, "giai"}, Row{0xB1AA, "goaiq"},
+    Row{0xB1DB, "gyr"}, Row{0xB1EE, "Ga"}, Row{0xB2E7, "Guei"}, Row{0xB3CC, "negs"},
+    Row{0xB6D5, "Durh"}, Row{0xB8FE, "moi"}, Row{0xB9DB, "baG"}, Row{0xBDD6, "Saq"},
+    Row{0xBEC6, "'a"}, Row{0xBECA, "'anh"}, Row{0xBFB2, "'iebs"}, Row{0xBFD6, "'oai"},
+    Row{0xC0A6, "'ueiq"}, Row{0xC0A7, "'ui"}, Row{0xC0A8, "'uig"}, Row{0xC0A9, "'uin"},
+    Row{0xC0BC, "'yrp"}, Row{0xC0C0, "'yq"}, Row{0xC0C7, "'yi"}, Row{0xC0D6, "'iS"},
+    Row{0xC2D1, "Joc"}, Row{0xC7D1, "han"}, Row{0xC8FE, "hiq"},
+    // next to the block
+    Row{0xB0A0, std::nullopt}, Row{0xB0FF, std::nullopt}, Row{0xAFFE, std::nullopt},
+    Row{0xC9A1, std::nullopt}};
+
+INSTANTIATE_TEST_SUITE_P(TellingRows, SyllableRow, ::testing::ValuesIn(telling_rows),
+                         [](const auto& info) { return code_name(info.param.code); });
 
 struct SymbolCase {
     unsigned code;
@@ -156,33 +155,30 @@ TEST_P(SymbolRow, HasItsValue) {
     EXPECT_EQ(convert_whole(key, policy_x), GetParam().value.value_or(""));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, SymbolRow,
-    ::testing::Values(SymbolCase{0xA1A1, "\x81\x40"}, SymbolCase{0xA6C0, "\x84\xBE"},
-                      SymbolCase{0xA6C1, std::nullopt}, SymbolCase{0xA1A2, std::nullopt},
-                      SymbolCase{0xA1A3, "\x81\x4B"}, SymbolCase{0xA3AE, "\x81\x42"},
-                      SymbolCase{0xA1BF, "\x81\x7E"}, SymbolCase{0xA1C0, "\x81\x80"},
-                      SymbolCase{0xA1C2, "\x81\x85"}, SymbolCase{0xA1EB, "\x81\xAC"},
-                      SymbolCase{0xA1EA, std::nullopt}, SymbolCase{0xA3A2, std::nullopt},
-                      SymbolCase{0xA3DC, std::nullopt}, SymbolCase{0xA2A5, std::nullopt},
-                      SymbolCase{0xA2A4, "\x81\xCE"}, SymbolCase{0xA2B6, "\x81\xF1"},
-                      SymbolCase{0xA2DC, "\x81\xF4"}, SymbolCase{0xA2D2, "\x81\xF7"},
-                      SymbolCase{0xA3B0, "\x82\x4F"}, SymbolCase{0xA3FA, "\x82\x9A"},
-                      SymbolCase{0xAAA1, "\x82\x9F"}, SymbolCase{0xAAF3, "\x82\xF1"},
-                      SymbolCase{0xAAF4, std::nullopt}, SymbolCase{0xABA1, "\x83\x40"},
-                      SymbolCase{0xABDF, "\x83\x7E"}, SymbolCase{0xABE0, "\x83\x80"},
-                      SymbolCase{0xABF6, "\x83\x96"}, SymbolCase{0xABF7, std::nullopt},
-                      SymbolCase{0xABBD, "\x83\\"}, SymbolCase{0xABDC, "\x83{"},
-                      SymbolCase{0xABDE, "\x83}"}, SymbolCase{0xA4A1, "[k]"},
-                      SymbolCase{0xA4BE, "[h]"}, SymbolCase{0xA4BF, "<a>"},
-                      SymbolCase{0xA4D2, "<eui>"}, SymbolCase{0xA4D4, "<  >"},
-                      SymbolCase{0xA4FE, "<[a-rae]-a-i>"}, SymbolCase{0xA4FD, "<[a-rae]-a>"},
-                      SymbolCase{0xA4FA, "<yuyeo>"}, SymbolCase{0xA4FB, "<yuye>"},
-                      SymbolCase{0xA4B0, "[rh]"}, SymbolCase{0xA4DD, "<rh>"},
-                      // Greek, Cyrillic, Hanja and the rows between
-                      SymbolCase{0xA5C1, std::nullopt}, SymbolCase{0xACA1, std::nullopt},
-                      SymbolCase{0xCAA1, std::nullopt}, SymbolCase{0xA7A1, std::nullopt}),
-    [](const auto& info) { return code_name(info.param.code); });
+const SymbolCase symbol_edges[] = {
+    SymbolCase{0xA1A1, "\x81\x40"}, SymbolCase{0xA6C0, "\x84\xBE"},
+    SymbolCase{0xA6C1, std::nullopt}, SymbolCase{0xA1A2, std::nullopt},
+    SymbolCase{0xA1A3, "\x81\x4B"}, SymbolCase{0xA3AE, "\x81\x42"}, SymbolCase{0xA1BF, "\x81\x7E"},
+    SymbolCase{0xA1C0, "\x81\x80"}, SymbolCase{0xA1C2, "\x81\x85"}, SymbolCase{0xA1EB, "\x81\xAC"},
+    SymbolCase{0xA1EA, std::nullopt}, SymbolCase{0xA3A2, std::nullopt},
+    SymbolCase{0xA3DC, std::nullopt}, SymbolCase{0xA2A5, std::nullopt},
+    SymbolCase{0xA2A4, "\x81\xCE"}, SymbolCase{0xA2B6, "\x81\xF1"}, SymbolCase{0xA2DC, "\x81\xF4"},
+    SymbolCase{0xA2D2, "\x81\xF7"}, SymbolCase{0xA3B0, "\x82\x4F"}, SymbolCase{0xA3FA, "\x82\x9A"},
+    SymbolCase{0xAAA1, "\x82\x9F"}, SymbolCase{0xAAF3, "\x82\xF1"},
+    SymbolCase{0xAAF4, std::nullopt}, SymbolCase{0xABA1, "\x83\x40"},
+    SymbolCase{0xABDF, "\x83\x7E"}, SymbolCase{0xABE0, "\x83\x80"}, SymbolCase{0xABF6, "\x83\x96"},
+    SymbolCase{0xABF7, std::nullopt}, SymbolCase{0xABBD, "\x83\\"}, SymbolCase{0xABDC, "\x83{"},
+    SymbolCase{0xABDE, "\x83}"}, SymbolCase{0xA4A1, "[k]"}, SymbolCase{0xA4BE, "[h]"},
+    SymbolCase{0xA4BF, "<a>"}, SymbolCase{0xA4D2, "<eui>"}, SymbolCase{0xA4D4, "<  >"},
+    SymbolCase{0xA4FE, "<[a-rae]-a-i>"}, SymbolCase{0xA4FD, "<[a-rae]-a>"},
+    SymbolCase{0xA4FA, "<yuyeo>"}, SymbolCase{0xA4FB, "<yuye>"}, SymbolCase{0xA4B0, "[rh]"},
+    SymbolCase{0xA4DD, "<rh>"},
+    // Greek, Cyrillic, Hanja and the rows between
+    SymbolCase{0xA5C1, std::nullopt}, SymbolCase{0xACA1, std::nullopt},
+    SymbolCase{0xCAA1, std::nullopt}, SymbolCase{0xA7A1, std::nullopt}};
+
+INSTANTIATE_TEST_SUITE_P(Edges, SymbolRow, ::testing::ValuesIn(symbol_edges),
+                         [](const auto& info) { return code_name(info.param.code); });
 
 // ---- The independent check against the system's iconv -------------------------
 
