@@ -36,6 +36,7 @@ using hanfold::bench::CorpusKind;
 BENCHMARK_CAPTURE(convert_corpus, realistic, CorpusKind::realistic, hanfold::UnmappedPolicy{});
 BENCHMARK_CAPTURE(convert_corpus, syllables, CorpusKind::syllables, hanfold::UnmappedPolicy{});
 BENCHMARK_CAPTURE(convert_corpus, hanja, CorpusKind::hanja, hanfold::UnmappedPolicy{});
+BENCHMARK_CAPTURE(convert_corpus, mixed, CorpusKind::mixed, hanfold::UnmappedPolicy{});
 BENCHMARK_CAPTURE(convert_corpus, hanja_geta, CorpusKind::hanja,
                   hanfold::UnmappedPolicy{true, true});
 

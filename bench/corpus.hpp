@@ -16,6 +16,8 @@ enum class CorpusKind {
     realistic, // words of Zipf-distributed syllables with ASCII, symbols, jamo, Hanja
     syllables, // one unbroken run of syllables, no ASCII at all
     hanja,     // unmapped codes only: the marker makes 8 bytes of 2
+    mixed,     // Korean phrases between ASCII runs of every length, as in
+               // message catalogs, mail and source with Korean comments
 };
 
 inline bool parse_corpus_kind(std::string_view name, CorpusKind& kind) {
@@ -25,6 +27,8 @@ inline bool parse_corpus_kind(std::string_view name, CorpusKind& kind) {
         kind = CorpusKind::syllables;
     else if (name == "hanja")
         kind = CorpusKind::hanja;
+    else if (name == "mixed")
+        kind = CorpusKind::mixed;
     else
         return false;
     return true;
@@ -66,6 +70,9 @@ public:
                 break;
             case CorpusKind::hanja:
                 put_hanja(out);
+                break;
+            case CorpusKind::mixed:
+                put_mixed(out);
                 break;
             }
         }
@@ -132,6 +139,24 @@ private:
             out += '\n';
         else
             out += ' ';
+    }
+
+    // An ASCII run of 1 to 90 bytes, short runs the likeliest (log-uniform),
+    // then a Korean phrase of one to four words; about 38% of bytes are high.
+    void put_mixed(std::string& out) {
+        static constexpr std::string_view ascii =
+            "etaoinshrdlucmfwypvbgkjqxz ETAOINSHRDLU0123456789 .,:;=-_()[]{}<>\"/#*'\n\t  ";
+        const auto run = static_cast<std::size_t>(std::exp(random_.unit() * std::log(90.0)));
+        for (std::size_t n = 0; n < run; ++n)
+            out += ascii[random_.below(ascii.size())];
+        for (std::size_t words = 1 + random_.below(4); words > 0; --words) {
+            if (random_.below(20) == 0)
+                put_hanja(out);
+            for (std::size_t n = 1 + random_.below(4); n > 0; --n)
+                put_syllable(out);
+            if (words > 1)
+                out += ' ';
+        }
     }
 
     CorpusKind kind_;

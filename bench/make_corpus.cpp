@@ -1,5 +1,6 @@
 // make_corpus KIND MEGABYTES: writes a deterministic KS C 5601 text of that
-// size to standard output. KIND is realistic, syllables or hanja.
+// size to standard output. KIND is realistic, syllables, hanja or
+// mixed.
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 int main(int argc, char** argv) {
     hanfold::bench::CorpusKind kind{};
     if (argc != 3 || !hanfold::bench::parse_corpus_kind(argv[1], kind) || std::atol(argv[2]) <= 0) {
-        std::fputs("usage: make_corpus realistic|syllables|hanja MEGABYTES\n", stderr);
+        std::fputs("usage: make_corpus realistic|syllables|hanja|mixed MEGABYTES\n", stderr);
         return 2;
     }
     const std::size_t total = static_cast<std::size_t>(std::atol(argv[2])) << 20;

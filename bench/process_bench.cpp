@@ -2,7 +2,10 @@
 // file, several rounds each, output to /dev/null, and prints the median
 // throughput, the ratio to iconv and the peak resident memory of each.
 //
-// process_bench HANFOLD FILE [ROUNDS]
+// process_bench HANFOLD FILE [ROUNDS [OTHER...]]
+//
+// OTHER programs, such as an earlier build of hanfold, run in the same rounds
+// for a paired comparison.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -57,7 +60,7 @@ Sample run_once(const std::vector<std::string>& args, const char* input) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: process_bench HANFOLD FILE [ROUNDS]\n", stderr);
+        std::fputs("usage: process_bench HANFOLD FILE [ROUNDS [OTHER...]]\n", stderr);
         return 2;
     }
     const char* file = argv[2];
@@ -69,11 +72,13 @@ int main(int argc, char** argv) {
     }
     const double megabytes = static_cast<double>(info.st_size) / 1e6;
 
-    const std::vector<std::pair<std::string, std::vector<std::string>>> tools = {
+    std::vector<std::pair<std::string, std::vector<std::string>>> tools = {
         {"hanfold", {argv[1]}},
         {"iconv -f EUC-KR -t UTF-8", {"iconv", "-f", "EUC-KR", "-t", "UTF-8"}},
         {"cat (copy floor)", {"cat"}},
     };
+    for (int other = 4; other < argc; ++other)
+        tools.push_back({argv[other], {argv[other]}});
     std::vector<std::vector<Sample>> samples(tools.size());
     for (int round = 0; round < rounds; ++round) // interleaved, so drift hits all alike
         for (std::size_t t = 0; t < tools.size(); ++t)

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Generates the three corpora (SIZE megabytes each, default 256) under
+# Generates the four corpora (SIZE megabytes each, default 256) under
 # build/bench/corpus and runs the whole-process benchmark on each.
 # Usage: bench/run.sh [MEGABYTES] [ROUNDS]
 set -eu
@@ -9,7 +9,7 @@ bin=build/bench/bench
 corpus=build/bench/corpus
 mkdir -p "$corpus"
 echo "machine: $(nproc) cores, $(uname -m)"
-for kind in realistic syllables hanja; do
+for kind in realistic mixed syllables hanja; do
     file="$corpus/$kind-$size.ks"
     [ -f "$file" ] || "$bin/make_corpus" "$kind" "$size" > "$file"
     "$bin/process_bench" build/bench/hanfold "$file" "$rounds"

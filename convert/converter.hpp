@@ -19,31 +19,24 @@ constexpr std::size_t max_output(std::size_t size) {
 }
 inline constexpr std::size_t max_finish_output = 64;
 
-// What the input loop drives; one call per block, so a virtual call costs
-// nothing that shows.
+// A Reader has read(in, size, out, writer) and finish(out, writer). The input
+// loop is a template over the converter: a virtual interface would bring in
+// the C++ runtime library for its type information, and with it a megabyte
+// of memory and a slower start.
+template <typename Reader>
 class Converter {
 public:
-    virtual ~Converter() = default;
+    explicit Converter(UnmappedPolicy policy) : writer_(policy) {}
 
     // Converts `size` bytes; `out` must have max_output(size) bytes of room.
     // Returns the end of what was written.
-    virtual char* convert(const char* in, std::size_t size, char* out) = 0;
+    char* convert(const char* in, std::size_t size, char* out) {
+        return reader_.read(reinterpret_cast<const unsigned char*>(in), size, out, writer_);
+    }
 
     // Ends the input: what still waits in the reader is converted as the end
     // of input makes it, and an open Hangul group is closed.
-    virtual char* finish(char* out) = 0;
-};
-
-// A Reader has read(in, size, out, writer) and finish(out, writer).
-template <typename Reader>
-class ReaderConverter final : public Converter {
-public:
-    explicit ReaderConverter(UnmappedPolicy policy) : writer_(policy) {}
-
-    char* convert(const char* in, std::size_t size, char* out) override {
-        return reader_.read(reinterpret_cast<const unsigned char*>(in), size, out, writer_);
-    }
-    char* finish(char* out) override { return writer_.finish(reader_.finish(out, writer_)); }
+    char* finish(char* out) { return writer_.finish(reader_.finish(out, writer_)); }
 
 private:
     Reader reader_;

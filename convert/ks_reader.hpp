@@ -35,6 +35,6 @@ private:
     unsigned char pending_lead_ = 0;
 };
 
-using KsConverter = ReaderConverter<KsReader>;
+using KsConverter = Converter<KsReader>;
 
 } // namespace hanfold

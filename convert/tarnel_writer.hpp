@@ -73,8 +73,9 @@ private:
         if (!policy.show_unmapped)
             return out;
         if (policy.geta_for_unmapped) {
-            std::memcpy(out, "\x81\xAC", 2);
-            return out + 2;
+            constexpr char geta_mark[2] = {'\x81', '\xAC'};
+            std::memcpy(out, geta_mark, sizeof geta_mark);
+            return out + sizeof geta_mark;
         }
         std::memcpy(out, marker, length);
         return out + length;

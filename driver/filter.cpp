@@ -2,19 +2,20 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
 
-namespace hanfold {
+namespace hanfold::filter_io {
 
 namespace {
 
-constexpr std::size_t input_block = std::size_t{64} * 1024;
-
 char input[input_block];
 char output[max_output(input_block)];
+
+bool would_block() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
 
 // Waits until `fd` is ready for `events` after EAGAIN; false with errno set
 // when it cannot be waited on.
@@ -22,20 +23,25 @@ bool wait_for(int fd, short events) {
     pollfd wanted{fd, events, 0};
     for (;;) {
         if (::poll(&wanted, 1, -1) >= 0)
-            return true; // ready, or an error condition the next call reports
+            return true; // ready, or a condition that the next call reports
         if (errno != EINTR)
             return false;
     }
 }
 
-bool would_block() {
-    return errno == EAGAIN || errno == EWOULDBLOCK;
+} // namespace
+
+char* input_buffer() {
+    return input;
 }
 
-// Reads up to `size` bytes; -1 with errno set on failure.
-ssize_t read_some(int fd, char* data, std::size_t size) {
+char* output_buffer() {
+    return output;
+}
+
+ssize_t read_block(int fd) {
     for (;;) {
-        const ssize_t got = ::read(fd, data, size);
+        const ssize_t got = ::read(fd, input, sizeof input);
         if (got >= 0)
             return got;
         if (errno == EINTR || (would_block() && wait_for(fd, POLLIN)))
@@ -44,7 +50,6 @@ ssize_t read_some(int fd, char* data, std::size_t size) {
     }
 }
 
-// Writes all of [data, data + size); false with errno set on failure.
 bool write_all(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
@@ -64,26 +69,4 @@ int report(const char* what, int error) {
     return 1;
 }
 
-} // namespace
-
-int run_filter(Converter& converter, int in_fd, int out_fd) {
-    int read_error = 0;
-    for (;;) {
-        const ssize_t got = read_some(in_fd, input, sizeof input);
-        if (got < 0)
-            read_error = errno;
-        if (got <= 0)
-            break;
-        const char* end = converter.convert(input, static_cast<std::size_t>(got), output);
-        if (!write_all(out_fd, output, static_cast<std::size_t>(end - output)))
-            return report("write error", errno);
-    }
-    // A read error ends the input as its end does: what was read is still
-    // converted and written before the error is reported.
-    const char* end = converter.finish(output);
-    if (!write_all(out_fd, output, static_cast<std::size_t>(end - output)))
-        return report("write error", errno);
-    return read_error != 0 ? report("read error", read_error) : 0;
-}
-
-} // namespace hanfold
+} // namespace hanfold::filter_io

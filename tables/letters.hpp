@@ -30,10 +30,10 @@ inline constexpr std::size_t syllable_count =
 static_assert(syllable_count == 11172);
 
 // The Hangul block of KS C 5601: lead bytes B0..C8, trail bytes A1..FE.
-inline constexpr unsigned ks_byte_first = 0xA1; // both bytes of a KS code lie in A1..FE
-inline constexpr unsigned ks_byte_count = 94;
-inline constexpr unsigned hangul_lead_first = 0xB0;
-inline constexpr unsigned hangul_lead_last = 0xC8;
+inline constexpr std::size_t ks_byte_first = 0xA1; // both bytes of a KS code lie in A1..FE
+inline constexpr std::size_t ks_byte_count = 94;
+inline constexpr std::size_t hangul_lead_first = 0xB0;
+inline constexpr std::size_t hangul_lead_last = 0xC8;
 inline constexpr std::size_t ks_syllable_count =
     (hangul_lead_last - hangul_lead_first + 1) * ks_byte_count;
 static_assert(ks_syllable_count == 2350);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -25,7 +26,7 @@ inline std::uint64_t high_bits_of_8(const unsigned char* p) {
 // Bit n set where byte n of the 64 at p is 0x80 or more.
 inline std::uint64_t high_bit_mask(const unsigned char* p) {
     std::uint64_t mask = 0;
-    for (int n = 0; n < 8; ++n)
+    for (std::size_t n = 0; n < 8; ++n)
         mask |= high_bits_of_8(p + 8 * n) << (8 * n);
     return mask;
 }
