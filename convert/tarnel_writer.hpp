@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "token_table.hpp"
 
@@ -34,6 +35,13 @@ public:
         // of a group.
         after_other_ = tables::is_syllable_id(id) ? 0 : 1;
         return out + output.length;
+    }
+
+    // The final letters of a final jamo that joins the syllable just written,
+    // which had none: the group stays open, and the code grows by them.
+    char* put_final_letters(char* out, std::string_view letters) {
+        std::memcpy(out, letters.data(), letters.size());
+        return out + letters.size();
     }
 
     // A run of ASCII bytes, written unchanged, NUL and controls included.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace hanfold::tables {
@@ -305,6 +306,74 @@ constexpr bool every_row_has_its_pair() {
 }
 static_assert(every_row_has_its_pair());
 
+// ---- Unicode ----------------------------------------------------------------------
+
+struct KsUnicodePair {
+    std::uint32_t scalar;
+    std::uint16_t ks;
+};
+
+constexpr KsUnicodePair ks_unicode_pairs[] = {
+#include "ks_unicode.inc"
+};
+static_assert(std::size(ks_unicode_pairs) == 8227, "glibc's EUC-KR decoder decodes 8,227 codes");
+
+constexpr bool ks_unicode_pairs_are_sound() {
+    std::uint32_t previous = 0;
+    for (const auto& pair : ks_unicode_pairs) {
+        if (pair.scalar <= previous || pair.scalar > 0xFFFF || pair.scalar < 0x80 ||
+            (pair.ks >> 8) - ks_byte_first >= ks_byte_count ||
+            (pair.ks & 0xFFU) - ks_byte_first >= ks_byte_count)
+            return false;
+        previous = pair.scalar;
+    }
+    return true;
+}
+static_assert(ks_unicode_pairs_are_sound(),
+              "scalars ascend, all in the BMP above ASCII; codes both bytes in A1..FE");
+
+constexpr std::array<std::uint16_t, 65536> make_bmp_entries() {
+    std::array<std::uint16_t, 65536> entries{};
+    entries.fill(foreign_id);
+    for (unsigned byte = 0; byte < 0x80; ++byte)
+        entries[byte] = ascii_id(byte);
+    for (const auto& pair : ks_unicode_pairs)
+        entries[pair.scalar] = pair_ids.ids[pair_slot(pair.ks >> 8, pair.ks & 0xFFU)];
+    for (std::size_t s = 0; s < syllable_count; ++s)
+        entries[first_syllable + s] = static_cast<std::uint16_t>(
+            syllable_order.id_of[s] | (s % final_letters.size() == 0 ? takes_final : 0));
+    for (char32_t c = 0x1100; c <= 0x1112; ++c)
+        entries[c] = initial_jamo_id;
+    for (char32_t c = 0x1161; c <= 0x1175; ++c)
+        entries[c] = medial_jamo_id;
+    for (char32_t c = 0x11A8; c <= 0x11C2; ++c)
+        entries[c] = final_jamo_id;
+    for (char32_t c = 0xD800; c <= 0xDFFF; ++c)
+        entries[c] = surrogate_id;
+    return entries;
+}
+
+constexpr std::array<std::uint16_t, 65536> built_bmp_entries = make_bmp_entries();
+
+// The KS syllables read through the decoder are the very syllables the
+// Hangul block says, and no other KS code decodes to a syllable or a jamo.
+constexpr bool ks_characters_agree() {
+    std::size_t syllables = 0;
+    for (const auto& pair : ks_unicode_pairs) {
+        const TokenId id = pair_ids.ids[pair_slot(pair.ks >> 8, pair.ks & 0xFFU)];
+        const bool is_syllable =
+            pair.scalar >= first_syllable && pair.scalar < first_syllable + syllable_count;
+        if (is_syllable != is_syllable_id(id) ||
+            (is_syllable && syllable_order.id_of[pair.scalar - first_syllable] != id) ||
+            (pair.scalar >= 0x1100 && pair.scalar <= 0x11FF) || pair.scalar == 0xFEFF)
+            return false;
+        syllables += is_syllable ? 1 : 0;
+    }
+    return syllables == ks_syllable_count;
+}
+static_assert(ks_characters_agree());
+static_assert(surrogate_id <= entry_id_mask && (token_id_count & takes_final) == 0);
+
 // ---- The outputs of the tokens ---------------------------------------------------
 
 // Writes `edge` then `value` into one output.
@@ -354,6 +423,15 @@ static_assert(outputs_fit(), "an edge and the longest value fit one store");
 
 const std::array<TokenId, 65536> ks_token_ids = pair_ids.ids;
 const std::array<TokenId, syllable_count> syllable_ids = syllable_order.id_of;
+const std::array<std::uint16_t, 65536> bmp_entries = built_bmp_entries;
+
+std::uint16_t ks_code_of(char32_t scalar) {
+    const auto* const end = std::end(ks_unicode_pairs);
+    const auto* found =
+        std::lower_bound(std::begin(ks_unicode_pairs), end, scalar,
+                         [](const KsUnicodePair& pair, char32_t key) { return pair.scalar < key; });
+    return found != end && found->scalar == scalar ? found->ks : 0;
+}
 const std::array<TokenOutput, 2 * token_id_count> token_outputs = built_outputs;
 
 } // namespace hanfold::tables

@@ -68,6 +68,27 @@ struct alignas(16) TokenOutput {
 // forms of a token share a cache line. The unmapped id has no entries.
 extern const std::array<TokenOutput, 2 * token_id_count> token_outputs;
 
+// ---- Characters of Unicode, as uhanfold reads them --------------------------------
+
+// Ids after the unmapped one, for characters that take more than a lookup.
+inline constexpr TokenId foreign_id = unmapped_id + 1;      // neither in KS nor a syllable
+inline constexpr TokenId initial_jamo_id = unmapped_id + 2; // U+1100..U+1112: waits for a medial
+inline constexpr TokenId medial_jamo_id = unmapped_id + 3;  // U+1161..U+1175
+inline constexpr TokenId final_jamo_id = unmapped_id + 4;   // U+11A8..U+11C2: joins a syllable
+inline constexpr TokenId surrogate_id = unmapped_id + 5;    // D800..DFFF are no characters
+
+// The entry of every BMP scalar: its token id, with takes_final set for a
+// syllable without a final, which a following final jamo joins. A character
+// that KS C 5601 has takes the id of its KS code, which is unmapped_id for a
+// code that no table holds (Hanja, Greek ...).
+inline constexpr std::uint16_t takes_final = 0x8000;
+inline constexpr std::uint16_t entry_id_mask = 0x7FFF;
+extern const std::array<std::uint16_t, 65536> bmp_entries;
+
+// The KS code of a scalar that KS C 5601 has, or 0: the inverse of the
+// system's EUC-KR decoder (ks_unicode.inc).
+std::uint16_t ks_code_of(char32_t scalar);
+
 // A mapped token's own text: a syllable code, a symbol table value or the
 // ASCII byte, without any group edge.
 inline std::string_view token_text(TokenId id) {

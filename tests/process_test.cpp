@@ -158,5 +158,63 @@ TEST(Process, ReadFailureAfterInputKeepsWhatWasRead) {
     EXPECT_EQ(outcome.exit_status, 1);
 }
 
+// ---- uhanfold: the same command line over UTF-8 ------------------------------------
+
+const std::string uhanfold_usage = "syntax:    uhanfold [opt]\n"
+                                   "function:  translate UTF-8 from stdin, to Tarnel stdout\n"
+                                   "options:   x,i\n";
+
+// A byte order mark, 한, a Hanja, 똠 (outside KS), é, a stray byte and 글.
+const std::string utf8_sample = "\xEF\xBB\xBF\xED\x95\x9C\xE4\xBC\xBD\xEB\x98\xA0\xC3\xA9\x80"
+                                "\xEA\xB8\x80\n";
+
+struct UhanfoldCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string expected_out;
+    std::string expected_err;
+    int expected_status;
+};
+
+class Uhanfold : public ::testing::TestWithParam<UhanfoldCase> {};
+
+TEST_P(Uhanfold, RunsLikeHanfold) {
+    const auto outcome = run_uhanfold(GetParam().args, {.input = utf8_sample});
+    EXPECT_EQ(outcome.out, GetParam().expected_out);
+    EXPECT_EQ(outcome.err, GetParam().expected_err);
+    EXPECT_EQ(outcome.exit_status, GetParam().expected_status);
+}
+
+const UhanfoldCase uhanfold_cases[] = {
+    {"Markers", {}, "\\hg{han}[0xcaa1]\\hg{Dom}[U+00E9][0x80]\\hg{gyr}\n", "", 0},
+    {"Geta", {"-I"}, "\\hg{han}\x81\xAC\\hg{Dom}\x81\xAC\x81\xAC\\hg{gyr}\n", "", 0},
+    {"Hidden", {"-i", "-x"}, "\\hg{han}\\hg{Dom}\\hg{gyr}\n", "", 0},
+    {"Usage", {"-x?"}, "", uhanfold_usage, 0},
+    {"UnknownLetter", {"-q"}, "", "unknown option \"q\"\n", 1},
+    {"FileName", {"in.txt"}, "", argument_error, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Uhanfold, ::testing::ValuesIn(uhanfold_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UhanfoldProcess, WriteFailureIsReported) {
+    const auto outcome = run_uhanfold({}, {.input = utf8_sample, .stdout_path = "/dev/full"});
+    EXPECT_EQ(outcome.err, "write error: No space left on device\n");
+    EXPECT_EQ(outcome.exit_status, 1);
+}
+
+TEST(UhanfoldProcess, ReadFailureIsReported) {
+    const auto outcome = run_uhanfold({}, {.stdin_path = "/"});
+    EXPECT_EQ(outcome.err, "read error: Is a directory\n");
+    EXPECT_EQ(outcome.exit_status, 1);
+}
+
+// A sequence cut short at the end of the input is written byte by byte.
+TEST(UhanfoldProcess, CutShortAtTheEndOfInput) {
+    const auto outcome = run_uhanfold({}, {.input = "a\xED\x95"});
+    EXPECT_EQ(outcome.out, "a[0xed][0x95]");
+    EXPECT_EQ(outcome.exit_status, 0);
+}
+
 } // namespace
 } // namespace hanfold::testing

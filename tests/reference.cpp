@@ -134,20 +134,19 @@ constexpr int end_of_input = -1;
 // walks stay the oracle, and long inputs stay affordable.
 struct Answer {
     bool known = false;
-    const char* syllable = nullptr;
-    const char* symbol = nullptr;
+    KsAnswer found;
 };
 
-const Answer& look_up(const char key[3]) {
+const KsAnswer& look_up(const char key[3]) {
     static std::array<Answer, 65536> answers;
     Answer& answer =
         answers[static_cast<unsigned char>(key[0]) << 8 | static_cast<unsigned char>(key[1])];
     if (!answer.known) {
-        answer.syllable = linear_find_syllable(key);
-        answer.symbol = linear_find_symbol(key);
+        answer.found.syllable = linear_find_syllable(key);
+        answer.found.symbol = linear_find_symbol(key);
         answer.known = true;
     }
-    return answer;
+    return answer.found;
 }
 
 class ReferenceConverter {
@@ -195,7 +194,7 @@ private:
         const int byte = read_byte();
         const unsigned char second = byte == end_of_input ? 0xFF : static_cast<unsigned char>(byte);
         const char key[3] = {static_cast<char>(lead), static_cast<char>(second), '\0'};
-        const Answer& answer = look_up(key);
+        const KsAnswer& answer = look_up(key);
         if (const char* code = answer.syllable) {
             if (!in_hangul_group_) {
                 in_hangul_group_ = true;
@@ -229,6 +228,11 @@ private:
 };
 
 } // namespace
+
+KsAnswer reference_look_up(unsigned lead, unsigned second) {
+    const char key[3] = {static_cast<char>(lead), static_cast<char>(second), '\0'};
+    return look_up(key);
+}
 
 std::string reference_convert(std::string_view input, UnmappedPolicy policy) {
     return ReferenceConverter(input, policy).run();

@@ -28,6 +28,18 @@ const ReferenceTables& reference_tables();
 const char* linear_find_syllable(const char* key);
 const char* linear_find_symbol(const char* key);
 
+// What the linear walks find for a KS code, remembered once walked.
+struct KsAnswer {
+    const char* syllable = nullptr;
+    const char* symbol = nullptr;
+};
+KsAnswer reference_look_up(unsigned lead, unsigned second);
+
 std::string reference_convert(std::string_view input, UnmappedPolicy policy);
+
+// The same for UTF-8 input: decoded by the definition of well-formed UTF-8,
+// composed as Unicode's Hangul composition does, each character that KS
+// C 5601 has (by ks_unicode.inc) taken as its KS code.
+std::string reference_convert_utf8(std::string_view input, UnmappedPolicy policy);
 
 } // namespace hanfold::testing

@@ -117,6 +117,10 @@ Outcome run_hanfold(const std::vector<std::string>& args, const Streams& streams
     return run_program(HANFOLD_BINARY, args, streams);
 }
 
+Outcome run_uhanfold(const std::vector<std::string>& args, const Streams& streams) {
+    return run_program(UHANFOLD_BINARY, args, streams);
+}
+
 int spawn_hanfold(int in_fd, int out_fd, int err_fd, bool ignore_sigpipe) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

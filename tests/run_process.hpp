@@ -38,6 +38,7 @@ private:
 };
 
 Outcome run_hanfold(const std::vector<std::string>& args, const Streams& streams = {});
+Outcome run_uhanfold(const std::vector<std::string>& args, const Streams& streams = {});
 
 // Starts hanfold on the given descriptors, which the caller owns; SIGPIPE
 // keeps its default action in the child unless `ignore_sigpipe` is set.

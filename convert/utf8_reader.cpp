@@ -1,0 +1,250 @@
+#include "utf8_reader.hpp"
+
+#include <bit>
+#include <cstdint>
+
+#include "scan.hpp"
+#include "token_table.hpp"
+
+namespace hanfold {
+
+namespace {
+
+using State = Utf8Reader::State;
+
+constexpr char32_t initial_base = 0x1100;
+constexpr char32_t medial_base = 0x1161;
+constexpr char32_t final_base = 0x11A7;
+constexpr char32_t byte_order_mark = 0xFEFF;
+
+// The sequence at p, of which `available` bytes can be read.
+struct Sequence {
+    enum Kind { character, malformed, cut_short } kind;
+    char32_t scalar;
+    std::size_t length;
+};
+
+// Unicode's well-formed sequences: the second byte's range depends on the
+// lead, which rules out overlongs, surrogates and scalars past U+10FFFF.
+Sequence decode(const unsigned char* p, std::size_t available) {
+    const unsigned lead = p[0];
+    if (lead < 0x80)
+        return {Sequence::character, lead, 1};
+    std::size_t length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    char32_t scalar = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        scalar = lead & 0x1FU;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        scalar = lead & 0x0FU;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        scalar = lead & 0x07U;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {Sequence::malformed, 0, 1}; // a continuation byte, C0, C1, F5..FF
+    }
+    for (std::size_t n = 1; n < length; ++n) {
+        if (n == available)
+            return {Sequence::cut_short, 0, n};
+        const unsigned byte = p[n];
+        if (byte < low || byte > high)
+            return {Sequence::malformed, 0, 1};
+        scalar = scalar << 6 | (byte & 0x3FU);
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {Sequence::character, scalar, length};
+}
+
+// Writes an initial that found no medial.
+char* flush_initial(TarnelWriter& writer, char* out, State& state) {
+    if (state.pending_initial != 0) {
+        out = writer.put_unmapped_char(out, state.pending_initial);
+        state.pending_initial = 0;
+    }
+    return out;
+}
+
+char* put_malformed(TarnelWriter& writer, char* out, State& state, unsigned byte) {
+    out = flush_initial(writer, out, state);
+    state.takes_final = false;
+    state.at_start = false;
+    return writer.put_unmapped_byte(out, byte);
+}
+
+// One character, whatever it is: the step that every path comes down to.
+char* put_character(TarnelWriter& writer, char* out, State& state, char32_t scalar) {
+    if (state.at_start) {
+        state.at_start = false;
+        if (scalar == byte_order_mark)
+            return out;
+    }
+    const std::uint16_t entry = scalar < 0x10000 ? tables::bmp_entries[scalar] : tables::foreign_id;
+    const std::size_t id = entry & tables::entry_id_mask;
+    if (state.pending_initial != 0) {
+        if (id == tables::medial_jamo_id) {
+            const std::size_t s =
+                ((state.pending_initial - initial_base) * 21 + (scalar - medial_base)) * 28;
+            state.pending_initial = 0;
+            state.takes_final = true;
+            return writer.put_token(out, tables::syllable_ids[s]);
+        }
+        out = flush_initial(writer, out, state);
+    }
+    const bool takes_final = state.takes_final;
+    state.takes_final = (entry & tables::takes_final) != 0;
+    if (id < tables::unmapped_id)
+        return writer.put_token(out, id);
+    switch (id) {
+    case tables::unmapped_id: {
+        const unsigned code = tables::ks_code_of(scalar);
+        return writer.put_unmapped_code(out, code >> 8, code & 0xFFU);
+    }
+    case tables::initial_jamo_id:
+        state.pending_initial = scalar;
+        return out;
+    case tables::final_jamo_id:
+        if (takes_final)
+            return writer.put_final_letters(out, tables::final_letters[scalar - final_base]);
+        return writer.put_unmapped_char(out, scalar);
+    default: // foreign, or a medial without its initial
+        return writer.put_unmapped_char(out, scalar);
+    }
+}
+
+// The sequence at p, `available` bytes readable, at least one. Returns the
+// bytes taken; 0 when the sequence is cut short and must wait for more.
+std::size_t step(TarnelWriter& writer, char*& out, State& state, const unsigned char* p,
+                 std::size_t available) {
+    const Sequence sequence = decode(p, available);
+    switch (sequence.kind) {
+    case Sequence::character:
+        out = put_character(writer, out, state, sequence.scalar);
+        return sequence.length;
+    case Sequence::malformed:
+        out = put_malformed(writer, out, state, p[0]);
+        return 1;
+    case Sequence::cut_short:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Text is taken in chunks of 64 bytes, each read once into its high-bit mask:
+// a chunk of ASCII is copied whole, ASCII runs in a chunk are copied run by
+// run, and a well-formed three-byte sequence (every syllable, most of what
+// Korean text holds) is decoded and looked up in place. Everything else takes
+// the one step that handles every case.
+char* Utf8Reader::read(const unsigned char* p, std::size_t size, char* out,
+                       TarnelWriter& block_writer) {
+    // Local copies, which the compiler keeps in registers: stores through
+    // `out` could alias the members.
+    TarnelWriter writer = block_writer;
+    State state = state_;
+    const unsigned char* const end = p + size;
+
+    // A sequence cut at the end of the last block takes its rest from here.
+    if (partial_size_ > 0 && p != end) {
+        const std::size_t own = partial_size_;
+        unsigned char joined[4];
+        std::size_t joined_size = 0;
+        for (; joined_size < own; ++joined_size)
+            joined[joined_size] = partial_[joined_size];
+        for (const unsigned char* q = p; joined_size < 4 && q != end; ++q)
+            joined[joined_size++] = *q;
+        const Sequence sequence = decode(joined, joined_size);
+        if (sequence.kind == Sequence::cut_short) { // still cut short: a tiny block
+            for (; p != end; ++p)
+                partial_[partial_size_++] = *p;
+        } else {
+            partial_size_ = 0;
+            if (sequence.kind == Sequence::character) {
+                out = put_character(writer, out, state, sequence.scalar);
+                p += sequence.length - own;
+            } else {
+                // The lead alone is malformed; the bytes after it, all
+                // continuation bytes, are read afresh and are malformed too.
+                for (std::size_t n = 0; n < own; ++n)
+                    out = put_malformed(writer, out, state, partial_[n]);
+            }
+        }
+    }
+
+    while (p != end) {
+        const std::size_t available = static_cast<std::size_t>(end - p);
+        if (available >= chunk_size + 4 && !state.at_start) {
+            const std::uint64_t high = scan::high_bit_mask(p);
+            if (high == 0) {
+                out = flush_initial(writer, out, state);
+                state.takes_final = false;
+                out = writer.put_ascii(out, p, chunk_size);
+                p += chunk_size;
+                continue;
+            }
+            const unsigned char* const chunk = p;
+            while (p < chunk + chunk_size) {
+                const auto at = static_cast<std::size_t>(p - chunk);
+                const std::uint64_t ahead = high >> at;
+                if ((ahead & 1U) == 0) {
+                    const std::size_t run = ahead == 0
+                                                ? chunk_size - at
+                                                : static_cast<std::size_t>(std::countr_zero(ahead));
+                    out = flush_initial(writer, out, state);
+                    state.takes_final = false;
+                    out = writer.put_ascii(out, p, run);
+                    p += run;
+                    continue;
+                }
+                // The fast way for a well-formed three-byte sequence with a
+                // plain token, when no initial waits for its medial.
+                const unsigned b0 = p[0];
+                const unsigned b1 = p[1];
+                const unsigned b2 = p[2];
+                const char32_t scalar = (b0 & 0x0FU) << 12 | (b1 & 0x3FU) << 6 | (b2 & 0x3FU);
+                if ((b0 & 0xF0U) == 0xE0U && ((b1 ^ 0x80U) | (b2 ^ 0x80U)) < 0x40U &&
+                    scalar >= 0x800 && state.pending_initial == 0) {
+                    const std::uint16_t entry = tables::bmp_entries[scalar];
+                    const std::size_t id = entry & tables::entry_id_mask;
+                    if (id < tables::unmapped_id) {
+                        out = writer.put_token(out, id);
+                        state.takes_final = (entry & tables::takes_final) != 0;
+                        p += 3;
+                        continue;
+                    }
+                }
+                p += step(writer, out, state, p, static_cast<std::size_t>(end - p));
+            }
+            continue;
+        }
+        const std::size_t taken = step(writer, out, state, p, available);
+        if (taken == 0) {
+            // Cut short at the end of the block: keep it for the next.
+            for (const unsigned char* q = p; q != end; ++q)
+                partial_[partial_size_++] = *q;
+            break;
+        }
+        p += taken;
+    }
+    block_writer = writer;
+    state_ = state;
+    return out;
+}
+
+char* Utf8Reader::finish(char* out, TarnelWriter& writer) {
+    // A sequence cut short by the end of input: each of its bytes alone.
+    for (std::size_t n = 0; n < partial_size_; ++n)
+        out = put_malformed(writer, out, state_, partial_[n]);
+    partial_size_ = 0;
+    return flush_initial(writer, out, state_);
+}
+
+} // namespace hanfold

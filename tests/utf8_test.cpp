@@ -1,0 +1,301 @@
+// The UTF-8 reader: composition, malformed sequences and the byte order mark
+// as tables of cases; every modern syllable; the converter against the UTF-8
+// reference on random text in random blocks; and the pipeline through iconv.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert_helpers.hpp"
+#include "letters.hpp"
+#include "random.hpp"
+#include "reference.hpp"
+#include "utf8_reader.hpp"
+
+namespace hanfold::testing {
+namespace {
+
+using namespace std::string_literals;
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::string utf8(std::initializer_list<char32_t> text) {
+    std::string out;
+    for (const char32_t c : text)
+        out += utf8(c);
+    return out;
+}
+
+std::string convert_utf8(std::string_view input, UnmappedPolicy policy) {
+    return convert_whole<Utf8Converter>(input, policy);
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    UnmappedPolicy policy;
+    std::string expected;
+};
+
+// 한 U+D55C, 가 U+AC00, 각 U+AC01; jamo: ㅎ U+1112, ㅏ U+1161, ㄴ U+11AB,
+// ㄱ U+1100, ㄱ final U+11A8.
+const Case cases[] = {
+    // Characters of every kind.
+    {"AsciiPassesUnchanged", "a[b]\\c{%}\n\0\x7f"s, policy_none, "a[b]\\c{%}\n\0\x7f"s},
+    {"SyllablesMakeOneGroup", utf8({0xD55C, 0xAE00}) + " ", policy_none, "\\hg{hangyr} "},
+    {"SyllableOutsideKs", utf8({0xB620}), policy_none, "\\hg{Dom}"},
+    {"KsSymbolIsShiftJis", utf8({0x3000}), policy_none, "\x81\x40"},
+    {"KsJamoIsTransliterated", utf8({0xD55C, 0x3131, 0xAE00}), policy_none,
+     "\\hg{han}[k]\\hg{gyr}"},
+    {"KsHanjaIsTheKsMarker", utf8({0xD55C, 0x4F3D, 0xAE00}), policy_none,
+     "\\hg{han}[0xcaa1]\\hg{gyr}"},
+    {"KsHanjaGeta", utf8({0x4F3D}), policy_i, "\x81\xAC"},
+    {"ForeignCharacterMarker", utf8({0xD55C, 0xE9}), policy_none, "\\hg{han}[U+00E9]"},
+    {"ForeignCharacterFiveDigits", utf8({0x1F600}), policy_none, "[U+1F600]"},
+    {"ForeignCharacterSixDigits", utf8({0x10FFFF}), policy_none, "[U+10FFFF]"},
+    {"ForeignCharacterGeta", utf8({0xE9}), policy_i, "\x81\xAC"},
+    {"ForeignCharacterHiddenClosesGroup", utf8({0xD55C, 0xE9, 0xD55C}), policy_x,
+     "\\hg{han}\\hg{han}"},
+    {"KsGetaMarkIsNoUnmapped", utf8({0x3013}), policy_x, "\x81\xAC"},
+    // Composition.
+    {"InitialAndMedialMakeASyllable", utf8({0x1112, 0x1161}), policy_none, "\\hg{ha}"},
+    {"InitialMedialFinal", utf8({0x1112, 0x1161, 0x11AB}), policy_none, "\\hg{han}"},
+    {"PrecomposedTakesAFinal", utf8({0xAC00, 0x11A8}), policy_none, "\\hg{gag}"},
+    {"ComposedEqualsPrecomposed", utf8({0x1112, 0x1161, 0x11AB, 0xAE00}), policy_none,
+     "\\hg{hangyr}"},
+    {"SyllableWithAFinalTakesNoOther", utf8({0xAC01, 0x11A8}), policy_none, "\\hg{gag}[U+11A8]"},
+    {"FinalAfterFinalStandsAlone", utf8({0x1100, 0x1161, 0x11A8, 0x11A8}), policy_none,
+     "\\hg{gag}[U+11A8]"},
+    {"InitialAloneIsUnmapped", utf8({0x1100}), policy_none, "[U+1100]"},
+    {"InitialBeforeAsciiIsUnmapped", utf8({0x1100}) + "a", policy_none, "[U+1100]a"},
+    {"InitialBeforeASyllable", utf8({0x1100, 0xAC00}), policy_none, "[U+1100]\\hg{ga}"},
+    {"TwoInitialsThenAMedial", utf8({0x1100, 0x1112, 0x1161}), policy_none, "[U+1100]\\hg{ha}"},
+    {"InitialThenMalformedByte", utf8({0x1100}) + "\x80" + utf8({0x1161}), policy_none,
+     "[U+1100][0x80][U+1161]"},
+    {"MedialAloneIsUnmapped", utf8({0x1161}), policy_none, "[U+1161]"},
+    {"FinalAloneIsUnmapped", utf8({0x11A8}), policy_none, "[U+11A8]"},
+    {"FinalAfterAsciiIsUnmapped", utf8({0xAC00}) + " " + utf8({0x11A8}), policy_none,
+     "\\hg{ga} [U+11A8]"},
+    {"ConjoiningJamoHiddenUnderX", utf8({0x1100, 0x11A8}), policy_x, ""},
+    {"InitialOutsideTheModernSet", utf8({0x1113, 0x1161}), policy_none, "[U+1113][U+1161]"},
+    {"FinalOutsideTheModernSet", utf8({0xAC00, 0x11C3}), policy_none, "\\hg{ga}[U+11C3]"},
+    // Malformed sequences: each byte alone.
+    {"StrayContinuationByte", "\x80", policy_none, "[0x80]"},
+    {"OverlongTwoBytes", "\xC0\x80", policy_none, "[0xc0][0x80]"},
+    {"OverlongC1", "\xC1\xBF", policy_none, "[0xc1][0xbf]"},
+    {"OverlongThreeBytes", "\xE0\x80\x80", policy_none, "[0xe0][0x80][0x80]"},
+    {"OverlongFourBytes", "\xF0\x80\x80\x80", policy_none, "[0xf0][0x80][0x80][0x80]"},
+    {"Surrogate", "\xED\xA0\x80", policy_none, "[0xed][0xa0][0x80]"},
+    {"PastTheLastScalar", "\xF4\x90\x80\x80", policy_none, "[0xf4][0x90][0x80][0x80]"},
+    {"LeadF5", "\xF5\x80", policy_none, "[0xf5][0x80]"},
+    {"ByteFF", "\xFF", policy_none, "[0xff]"},
+    {"CutShortBeforeAscii",
+     "\xED\x95"
+     "A",
+     policy_none, "[0xed][0x95]A"},
+    {"CutShortAtTheEnd", utf8({0xD55C}) + "\xED\x95", policy_none, "\\hg{han}[0xed][0x95]"},
+    {"CutShortFourBytes", "\xF0\x9F\x98", policy_none, "[0xf0][0x9f][0x98]"},
+    {"CutShortBeforeALead", "\xE4\xB8" + utf8({0xD55C}), policy_none, "[0xe4][0xb8]\\hg{han}"},
+    {"MalformedGeta", "\x80\x80", policy_i, "\x81\xAC\x81\xAC"},
+    {"MalformedHidden", utf8({0xD55C}) + "\x80" + utf8({0xD55C}), policy_x, "\\hg{han}\\hg{han}"},
+    {"LastScalarIsACharacter", "\xF4\x8F\xBF\xBF", policy_none, "[U+10FFFF]"},
+    // The byte order mark.
+    {"ByteOrderMarkAtTheStartIsDropped", utf8({0xFEFF, 0xD55C}), policy_none, "\\hg{han}"},
+    {"ByteOrderMarkElsewhereIsACharacter", utf8({0xD55C, 0xFEFF}), policy_none,
+     "\\hg{han}[U+FEFF]"},
+    {"SecondByteOrderMarkIsACharacter", utf8({0xFEFF, 0xFEFF}), policy_none, "[U+FEFF]"},
+    {"ByteOrderMarkAloneWritesNothing", utf8({0xFEFF}), policy_none, ""},
+    {"ByteOrderMarkAfterAStrayByte", "\x80" + utf8({0xFEFF}), policy_none, "[0x80][U+FEFF]"},
+};
+
+class Utf8Case : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Utf8Case, WholeInput) {
+    EXPECT_EQ(convert_utf8(GetParam().input, GetParam().policy), GetParam().expected);
+}
+
+TEST_P(Utf8Case, ReferenceAgrees) {
+    EXPECT_EQ(reference_convert_utf8(GetParam().input, GetParam().policy), GetParam().expected);
+}
+
+TEST_P(Utf8Case, EveryBlockSize) {
+    for (std::size_t block = 1; block <= 9; ++block)
+        EXPECT_EQ(convert_in_blocks<Utf8Converter>(GetParam().input, GetParam().policy, {block}),
+                  GetParam().expected)
+            << "block size " << block;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Case, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every modern syllable alone, and all of them in one group.
+TEST(Utf8, EveryModernSyllable) {
+    std::string all_input;
+    std::string all_codes;
+    for (std::size_t s = 0; s < tables::syllable_count; ++s) {
+        const std::string code = std::string(tables::initial_letters[s / 588]) +
+                                 std::string(tables::medial_letters[s / 28 % 21]) +
+                                 std::string(tables::final_letters[s % 28]);
+        const std::string input = utf8(0xAC00 + static_cast<char32_t>(s));
+        ASSERT_EQ(convert_utf8(input, policy_none), "\\hg{" + code + "}") << s;
+        all_input += input;
+        all_codes += code;
+    }
+    EXPECT_EQ(convert_in_blocks<Utf8Converter>(all_input, policy_none, {4093}),
+              "\\hg{" + all_codes + "}");
+}
+
+// Text built from every kind of piece, malformed ones among them.
+std::string make_utf8_input(Random& random, std::size_t size) {
+    static const std::vector<std::string> malformed = {
+        "\x80", "\xBF", "\xC0\x80", "\xC1",         "\xE0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+        "\xF5", "\xFF", "\xE4\xB8", "\xF0\x9F\x98", "\xC2",     "\xEF\xBB"};
+    std::string text;
+    while (text.size() < size) {
+        const std::size_t pick = random.below(100);
+        if (pick < 20)
+            text += random.byte_in(0x00, 0x7F);
+        else if (pick < 55)
+            text += utf8(0xAC00 + static_cast<char32_t>(random.below(11172)));
+        else if (pick < 65)
+            text +=
+                utf8(0x3000 + static_cast<char32_t>(random.below(0x100))); // symbols, kana, jamo
+        else if (pick < 70)
+            text += utf8(0x4E00 + static_cast<char32_t>(random.below(0x5200))); // Hanja and others
+        else if (pick < 80)
+            text += utf8(0x1100 + static_cast<char32_t>(random.below(0xC8))); // conjoining jamo
+        else if (pick < 85)
+            text += utf8(static_cast<char32_t>(0x80 + random.below(0x780))); // two bytes
+        else if (pick < 88)
+            text += utf8(static_cast<char32_t>(0x10000 + random.below(0x100000)));
+        else if (pick < 90)
+            text += utf8(0xFEFF);
+        else
+            text += malformed[random.below(malformed.size())];
+    }
+    return text;
+}
+
+TEST(Utf8Differential, RandomTextInRandomBlocks) {
+    Random random(11172);
+    for (int n = 0; n < 3000; ++n) {
+        const std::size_t size = random.below(8) == 0 ? random.below(3000) : random.below(150);
+        std::string input = make_utf8_input(random, size);
+        if (random.below(4) == 0) // raw bytes too
+            for (std::size_t k = random.below(20); k > 0; --k)
+                input.insert(random.below(input.size() + 1), 1, static_cast<char>(random.next()));
+        const auto policy = all_policies[random.below(all_policies.size())];
+        std::vector<std::size_t> blocks(1 + random.below(5));
+        for (auto& block : blocks)
+            block = random.below(3) == 0 ? 1 + random.below(4) : 1 + random.below(300);
+        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks),
+                  reference_convert_utf8(input, policy))
+            << "input " << n << ", policy " << policy_name(policy);
+    }
+}
+
+// ---- The pipeline: uhanfold writes what iconv -f UTF-8 -t EUC-KR | hanfold does --
+
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Iconv() {
+        if (ok())
+            iconv_close(cd_);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // The whole text converted, or nothing when iconv refuses any of it.
+    std::optional<std::string> operator()(std::string text) {
+        std::string result(4 * text.size() + 16, '\0');
+        char* in = text.data();
+        std::size_t in_left = text.size();
+        char* out = result.data();
+        std::size_t out_left = result.size();
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1))
+            return std::nullopt;
+        result.resize(result.size() - out_left);
+        return result;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// KS text that iconv decodes, as UTF-8, through uhanfold; and that UTF-8 back
+// through iconv and hanfold: the same output under every policy.
+void expect_pipeline_agrees(Iconv& to_utf8, Iconv& to_ks, const std::string& ks_text) {
+    const auto utf8_text = to_utf8(ks_text);
+    ASSERT_TRUE(utf8_text.has_value());
+    const auto through_iconv = to_ks(*utf8_text);
+    ASSERT_TRUE(through_iconv.has_value());
+    for (const auto policy : all_policies)
+        ASSERT_EQ(convert_utf8(*utf8_text, policy), convert_whole(*through_iconv, policy))
+            << policy_name(policy);
+}
+
+TEST(Pipeline, EveryKsCharacter) {
+    Iconv to_utf8("UTF-8", "EUC-KR");
+    Iconv to_ks("EUC-KR", "UTF-8");
+    if (!to_utf8.ok() || !to_ks.ok())
+        GTEST_SKIP() << "this iconv has no EUC-KR converter";
+    std::size_t characters = 0;
+    for (unsigned lead = 0xA1; lead <= 0xFE; ++lead)
+        for (unsigned second = 0xA1; second <= 0xFE; ++second) {
+            const std::string code = {static_cast<char>(lead), static_cast<char>(second)};
+            if (!to_utf8(code))
+                continue; // a code that KS C 5601 leaves empty
+            ++characters;
+            // Alone, and between syllables, where it may close a group.
+            expect_pipeline_agrees(to_utf8, to_ks, code);
+            expect_pipeline_agrees(to_utf8, to_ks, "\xC7\xD1" + code + "\xB1\xDB" + code + " ");
+        }
+    EXPECT_EQ(characters, 8227U);
+}
+
+TEST(Pipeline, RandomKsText) {
+    Iconv to_utf8("UTF-8", "EUC-KR");
+    Iconv to_ks("EUC-KR", "UTF-8");
+    if (!to_utf8.ok() || !to_ks.ok())
+        GTEST_SKIP() << "this iconv has no EUC-KR converter";
+    Random random(5601);
+    for (int n = 0; n < 300; ++n) {
+        std::string text;
+        for (std::size_t length = random.below(400); text.size() < length;) {
+            if (random.below(5) == 0) {
+                text += random.byte_in(0x01, 0x7F);
+                continue;
+            }
+            const std::string code = {random.byte_in(0xA1, 0xFE), random.byte_in(0xA1, 0xFE)};
+            if (to_utf8(code))
+                text += code;
+        }
+        expect_pipeline_agrees(to_utf8, to_ks, text);
+    }
+}
+
+} // namespace
+} // namespace hanfold::testing
