@@ -51,6 +51,15 @@ public:
         return out + count;
     }
 
+    // A short run of ASCII bytes, `count` of at most 16, copied with one
+    // 16-byte store: `bytes` must have 16 bytes readable, and `out` room for
+    // 17 bytes.
+    char* put_short_ascii(char* out, const unsigned char* bytes, std::size_t count) {
+        out = close_group(out);
+        std::memcpy(out, bytes, 16);
+        return out + count;
+    }
+
     // Unmapped input: each closes an open group, then writes its marker, the
     // geta mark or nothing, as the policy asks. The markers are written out of
     // line and never see the writer itself, so that a writer held in a local

@@ -119,22 +119,24 @@ char* put_character(TarnelWriter& writer, char* out, State& state, char32_t scal
     }
 }
 
-// The sequence at p, `available` bytes readable, at least one. Returns the
-// bytes taken; 0 when the sequence is cut short and must wait for more.
-std::size_t step(TarnelWriter& writer, char*& out, State& state, const unsigned char* p,
-                 std::size_t available) {
+struct Step {
+    char* out;
+    std::size_t taken; // 0 when the sequence is cut short and must wait for more
+};
+
+// The sequence at p, `available` bytes readable, at least one.
+Step step(TarnelWriter& writer, char* out, State& state, const unsigned char* p,
+          std::size_t available) {
     const Sequence sequence = decode(p, available);
     switch (sequence.kind) {
     case Sequence::character:
-        out = put_character(writer, out, state, sequence.scalar);
-        return sequence.length;
+        return {put_character(writer, out, state, sequence.scalar), sequence.length};
     case Sequence::malformed:
-        out = put_malformed(writer, out, state, p[0]);
-        return 1;
+        return {put_malformed(writer, out, state, p[0]), 1};
     case Sequence::cut_short:
         break;
     }
-    return 0;
+    return {out, 0};
 }
 
 } // namespace
@@ -146,46 +148,66 @@ std::size_t step(TarnelWriter& writer, char*& out, State& state, const unsigned 
 // the one step that handles every case.
 char* Utf8Reader::read(const unsigned char* p, std::size_t size, char* out,
                        TarnelWriter& block_writer) {
-    // Local copies, which the compiler keeps in registers: stores through
-    // `out` could alias the members.
-    TarnelWriter writer = block_writer;
-    State state = state_;
-    const unsigned char* const end = p + size;
-
+    const unsigned char* const end_of_block = p + size;
     // A sequence cut at the end of the last block takes its rest from here.
-    if (partial_size_ > 0 && p != end) {
+    if (partial_size_ > 0 && p != end_of_block) {
         const std::size_t own = partial_size_;
         unsigned char joined[4];
         std::size_t joined_size = 0;
         for (; joined_size < own; ++joined_size)
             joined[joined_size] = partial_[joined_size];
-        for (const unsigned char* q = p; joined_size < 4 && q != end; ++q)
+        for (const unsigned char* q = p; joined_size < 4 && q != end_of_block; ++q)
             joined[joined_size++] = *q;
         const Sequence sequence = decode(joined, joined_size);
         if (sequence.kind == Sequence::cut_short) { // still cut short: a tiny block
-            for (; p != end; ++p)
+            for (; p != end_of_block; ++p)
                 partial_[partial_size_++] = *p;
         } else {
             partial_size_ = 0;
             if (sequence.kind == Sequence::character) {
-                out = put_character(writer, out, state, sequence.scalar);
+                out = put_character(block_writer, out, state_, sequence.scalar);
                 p += sequence.length - own;
             } else {
                 // The lead alone is malformed; the bytes after it, all
                 // continuation bytes, are read afresh and are malformed too.
                 for (std::size_t n = 0; n < own; ++n)
-                    out = put_malformed(writer, out, state, partial_[n]);
+                    out = put_malformed(block_writer, out, state_, partial_[n]);
             }
         }
     }
 
+    // Local copies, which the compiler keeps in registers: stores through
+    // `out` could alias the members.
+    TarnelWriter writer = block_writer;
+    State state = state_;
+    const unsigned char* const end = end_of_block;
+    // The one step for everything else works on the caller's writer and the
+    // members, so that the locals never have their address taken.
+    const auto take_step = [&](const unsigned char* at, std::size_t available) {
+        block_writer = writer;
+        state_ = state;
+        const Step result = step(block_writer, out, state_, at, available);
+        writer = block_writer;
+        state = state_;
+        out = result.out;
+        return result.taken;
+    };
+    const auto before_ascii = [&] {
+        if (state.pending_initial != 0) { // an initial that found no medial
+            out = writer.put_unmapped_char(out, state.pending_initial);
+            state.pending_initial = 0;
+        }
+        state.takes_final = false;
+    };
+
     while (p != end) {
         const std::size_t available = static_cast<std::size_t>(end - p);
-        if (available >= chunk_size + 4 && !state.at_start) {
+        // A sequence that begins in a chunk may end 3 bytes past it, and a
+        // short ASCII run is copied 16 bytes at a time.
+        if (available >= chunk_size + 16 && !state.at_start) {
             const std::uint64_t high = scan::high_bit_mask(p);
             if (high == 0) {
-                out = flush_initial(writer, out, state);
-                state.takes_final = false;
+                before_ascii();
                 out = writer.put_ascii(out, p, chunk_size);
                 p += chunk_size;
                 continue;
@@ -198,9 +220,9 @@ char* Utf8Reader::read(const unsigned char* p, std::size_t size, char* out,
                     const std::size_t run = ahead == 0
                                                 ? chunk_size - at
                                                 : static_cast<std::size_t>(std::countr_zero(ahead));
-                    out = flush_initial(writer, out, state);
-                    state.takes_final = false;
-                    out = writer.put_ascii(out, p, run);
+                    before_ascii();
+                    out = run <= 16 ? writer.put_short_ascii(out, p, run)
+                                    : writer.put_ascii(out, p, run);
                     p += run;
                     continue;
                 }
@@ -221,11 +243,11 @@ char* Utf8Reader::read(const unsigned char* p, std::size_t size, char* out,
                         continue;
                     }
                 }
-                p += step(writer, out, state, p, static_cast<std::size_t>(end - p));
+                p += take_step(p, static_cast<std::size_t>(end - p));
             }
             continue;
         }
-        const std::size_t taken = step(writer, out, state, p, available);
+        const std::size_t taken = take_step(p, available);
         if (taken == 0) {
             // Cut short at the end of the block: keep it for the next.
             for (const unsigned char* q = p; q != end; ++q)
