@@ -3,6 +3,10 @@
 // throughput, the ratio to iconv and the peak resident memory of each.
 //
 // process_bench HANFOLD FILE [ROUNDS [OTHER...]]
+// process_bench --utf8 UHANFOLD FILE [ROUNDS [OTHER...]]
+//
+// With --utf8, FILE is UTF-8 text and the converter to beat is
+// iconv -f UTF-8 -t EUC-KR, the first half of the pipeline uhanfold replaces.
 //
 // OTHER programs, such as an earlier build of hanfold, run in the same rounds
 // for a paired comparison.
@@ -59,8 +63,13 @@ Sample run_once(const std::vector<std::string>& args, const char* input) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool utf8 = argc > 1 && std::string(argv[1]) == "--utf8";
+    if (utf8) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fputs("usage: process_bench HANFOLD FILE [ROUNDS [OTHER...]]\n", stderr);
+        std::fputs("usage: process_bench [--utf8] PROGRAM FILE [ROUNDS [OTHER...]]\n", stderr);
         return 2;
     }
     const char* file = argv[2];
@@ -73,8 +82,13 @@ int main(int argc, char** argv) {
     const double megabytes = static_cast<double>(info.st_size) / 1e6;
 
     std::vector<std::pair<std::string, std::vector<std::string>>> tools = {
-        {"hanfold", {argv[1]}},
-        {"iconv -f EUC-KR -t UTF-8", {"iconv", "-f", "EUC-KR", "-t", "UTF-8"}},
+        {utf8 ? "uhanfold" : "hanfold", {argv[1]}},
+        utf8 ? std::pair<std::string, std::vector<std::string>>{"iconv -f UTF-8 -t EUC-KR",
+                                                                {"iconv", "-f", "UTF-8", "-t",
+                                                                 "EUC-KR"}}
+             : std::pair<std::string, std::vector<std::string>>{"iconv -f EUC-KR -t UTF-8",
+                                                                {"iconv", "-f", "EUC-KR", "-t",
+                                                                 "UTF-8"}},
         {"cat (copy floor)", {"cat"}},
     };
     for (int other = 4; other < argc; ++other)

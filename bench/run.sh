@@ -1,6 +1,7 @@
 #!/bin/sh
 # Generates the four corpora (SIZE megabytes each, default 256) under
-# build/bench/corpus and runs the whole-process benchmark on each.
+# build/bench/corpus and runs the whole-process benchmark on each; then
+# uhanfold on three of them in UTF-8.
 # Usage: bench/run.sh [MEGABYTES] [ROUNDS]
 set -eu
 size=${1:-256}
@@ -15,6 +16,13 @@ for kind in realistic mixed syllables hanja; do
     "$bin/process_bench" build/bench/hanfold "$file" "$rounds"
     echo
 done
+# uhanfold on the same texts in UTF-8, against iconv -f UTF-8 -t EUC-KR.
+for kind in realistic mixed syllables; do
+    file="$corpus/$kind-$size.utf8"
+    [ -f "$file" ] || iconv -f EUC-KR -t UTF-8 < "$corpus/$kind-$size.ks" > "$file"
+    "$bin/process_bench" --utf8 build/bench/uhanfold "$file" "$rounds"
+    echo
+done
 # Peak memory does not grow with the input: 1 MB against 1 GB.
 for mb in 1 1024; do
     file="$corpus/realistic-$mb.ks"
@@ -24,3 +32,4 @@ for mb in 1 1024; do
 done
 # Start-up alone: the empty input, many rounds.
 "$bin/process_bench" build/bench/hanfold /dev/null 301
+"$bin/process_bench" --utf8 build/bench/uhanfold /dev/null 301
