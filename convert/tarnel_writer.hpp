@@ -51,12 +51,13 @@ public:
         return out + count;
     }
 
-    // A short run of ASCII bytes, `count` of at most 16, copied with one
-    // 16-byte store: `bytes` must have 16 bytes readable, and `out` room for
-    // 17 bytes.
-    char* put_short_ascii(char* out, const unsigned char* bytes, std::size_t count) {
+    // A run of ASCII bytes within a chunk, `count` of at most 64, copied with
+    // 16-byte stores and no library call: `bytes` must have `count` rounded up
+    // to 16 bytes readable, and `out` room for as many and one more.
+    char* put_chunk_ascii(char* out, const unsigned char* bytes, std::size_t count) {
         out = close_group(out);
-        std::memcpy(out, bytes, 16);
+        for (std::size_t done = 0; done < count; done += 16)
+            std::memcpy(out + done, bytes + done, 16);
         return out + count;
     }
 

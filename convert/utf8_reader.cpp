@@ -104,7 +104,7 @@ char* put_character(TarnelWriter& writer, char* out, State& state, char32_t scal
         return writer.put_token(out, id);
     switch (id) {
     case tables::unmapped_id: {
-        const unsigned code = tables::ks_code_of(scalar);
+        const unsigned code = tables::bmp_ks_codes[scalar];
         return writer.put_unmapped_code(out, code >> 8, code & 0xFFU);
     }
     case tables::initial_jamo_id:
@@ -221,8 +221,7 @@ char* Utf8Reader::read(const unsigned char* p, std::size_t size, char* out,
                                                 ? chunk_size - at
                                                 : static_cast<std::size_t>(std::countr_zero(ahead));
                     before_ascii();
-                    out = run <= 16 ? writer.put_short_ascii(out, p, run)
-                                    : writer.put_ascii(out, p, run);
+                    out = writer.put_chunk_ascii(out, p, run);
                     p += run;
                     continue;
                 }

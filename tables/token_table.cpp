@@ -355,6 +355,13 @@ constexpr std::array<std::uint16_t, 65536> make_bmp_entries() {
 
 constexpr std::array<std::uint16_t, 65536> built_bmp_entries = make_bmp_entries();
 
+constexpr std::array<std::uint16_t, 65536> make_bmp_ks_codes() {
+    std::array<std::uint16_t, 65536> codes{};
+    for (const auto& pair : ks_unicode_pairs)
+        codes[pair.scalar] = pair.ks;
+    return codes;
+}
+
 // The KS syllables read through the decoder are the very syllables the
 // Hangul block says, and no other KS code decodes to a syllable or a jamo.
 constexpr bool ks_characters_agree() {
@@ -424,14 +431,7 @@ static_assert(outputs_fit(), "an edge and the longest value fit one store");
 const std::array<TokenId, 65536> ks_token_ids = pair_ids.ids;
 const std::array<TokenId, syllable_count> syllable_ids = syllable_order.id_of;
 const std::array<std::uint16_t, 65536> bmp_entries = built_bmp_entries;
-
-std::uint16_t ks_code_of(char32_t scalar) {
-    const auto* const end = std::end(ks_unicode_pairs);
-    const auto* found =
-        std::lower_bound(std::begin(ks_unicode_pairs), end, scalar,
-                         [](const KsUnicodePair& pair, char32_t key) { return pair.scalar < key; });
-    return found != end && found->scalar == scalar ? found->ks : 0;
-}
+const std::array<std::uint16_t, 65536> bmp_ks_codes = make_bmp_ks_codes();
 const std::array<TokenOutput, 2 * token_id_count> token_outputs = built_outputs;
 
 } // namespace hanfold::tables

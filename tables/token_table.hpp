@@ -85,9 +85,9 @@ inline constexpr std::uint16_t takes_final = 0x8000;
 inline constexpr std::uint16_t entry_id_mask = 0x7FFF;
 extern const std::array<std::uint16_t, 65536> bmp_entries;
 
-// The KS code of a scalar that KS C 5601 has, or 0: the inverse of the
-// system's EUC-KR decoder (ks_unicode.inc).
-std::uint16_t ks_code_of(char32_t scalar);
+// The KS code of every BMP scalar that KS C 5601 has, or 0: the inverse of
+// the system's EUC-KR decoder (ks_unicode.inc).
+extern const std::array<std::uint16_t, 65536> bmp_ks_codes;
 
 // A mapped token's own text: a syllable code, a symbol table value or the
 // ASCII byte, without any group edge.
