@@ -57,9 +57,10 @@ char* KsReader::read(const unsigned char* p, std::size_t size, char* out,
             }
         } else {
             do {
-                const unsigned char* token = p + at;
+                const std::size_t id = ks_token_id(p + at);
                 at = next_token(high, at);
-                out = convert_ks_token(writer, out, token);
+                // An unmapped token is always a code: its two bytes end at `at`.
+                out = put_ks_token(writer, out, id, p + at - 2);
             } while (at < chunk_size);
         }
         p += at;

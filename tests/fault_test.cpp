@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "run_process.hpp"
@@ -170,6 +171,9 @@ TEST(Faults, NonBlockingOutputIsWaitedFor) {
 
 // Nothing grows with the input: 128 MiB take no more memory than 1 MiB.
 TEST(Faults, MemoryStaysFlatWhateverTheInputSize) {
+    if (std::string_view(HANFOLD_EMULATOR) != "")
+        GTEST_SKIP() << "under an emulator the peak memory is the emulator's, whose code cache "
+                        "grows with the input";
     const Exit small = stream_through_pipe(1 << 20);
     const Exit large = stream_through_pipe(128 << 20);
     ASSERT_EQ(small.exit_status, 0);
