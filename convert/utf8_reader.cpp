@@ -91,7 +91,8 @@ char* put_character(TarnelWriter& writer, char* out, State& state, char32_t scal
     if (state.pending_initial != 0) {
         if (id == tables::medial_jamo_id) {
             const std::size_t s =
-                ((state.pending_initial - initial_base) * 21 + (scalar - medial_base)) * 28;
+                (std::size_t{state.pending_initial - initial_base} * 21 + (scalar - medial_base)) *
+                28;
             state.pending_initial = 0;
             state.takes_final = true;
             return writer.put_token(out, tables::syllable_ids[s]);

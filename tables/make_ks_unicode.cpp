@@ -14,7 +14,8 @@
 
 int main() {
     const iconv_t decoder = iconv_open("UTF-32LE", "EUC-KR");
-    if (decoder == reinterpret_cast<iconv_t>(-1)) {
+    const auto failed = reinterpret_cast<iconv_t>(-1); // NOLINT(performance-no-int-to-ptr)
+    if (decoder == failed) {
         std::perror("make_ks_unicode: iconv_open EUC-KR");
         return 77;
     }
