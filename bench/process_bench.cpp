@@ -81,14 +81,12 @@ int main(int argc, char** argv) {
     }
     const double megabytes = static_cast<double>(info.st_size) / 1e6;
 
+    // The converter to beat: the other way round for UTF-8 input.
+    const std::string from = utf8 ? "UTF-8" : "EUC-KR";
+    const std::string to = utf8 ? "EUC-KR" : "UTF-8";
     std::vector<std::pair<std::string, std::vector<std::string>>> tools = {
         {utf8 ? "uhanfold" : "hanfold", {argv[1]}},
-        utf8 ? std::pair<std::string, std::vector<std::string>>{"iconv -f UTF-8 -t EUC-KR",
-                                                                {"iconv", "-f", "UTF-8", "-t",
-                                                                 "EUC-KR"}}
-             : std::pair<std::string, std::vector<std::string>>{"iconv -f EUC-KR -t UTF-8",
-                                                                {"iconv", "-f", "EUC-KR", "-t",
-                                                                 "UTF-8"}},
+        {"iconv -f " + from + " -t " + to, {"iconv", "-f", from, "-t", to}},
         {"cat (copy floor)", {"cat"}},
     };
     for (int other = 4; other < argc; ++other)

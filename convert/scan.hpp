@@ -24,13 +24,10 @@ inline constexpr std::size_t chunk_size = 64;
 
 #if defined(HANFOLD_SCANNER_SSE2)
 namespace scan = scan_sse2;
-inline constexpr const char* scanner_name = "sse2";
 #elif defined(HANFOLD_SCANNER_NEON)
 namespace scan = scan_neon;
-inline constexpr const char* scanner_name = "neon";
 #else
 namespace scan = scan_portable;
-inline constexpr const char* scanner_name = "portable";
 #endif
 
 // Where the token after the one at byte `at` of a chunk begins: one byte on,

@@ -21,11 +21,6 @@ class TarnelWriter {
 public:
     explicit TarnelWriter(UnmappedPolicy policy) : policy_(policy) {}
 
-    // The most that one put_unmapped_* call writes: "}" and "[U+10FFFF]".
-    static constexpr std::size_t max_unmapped_output = 11;
-
-    bool in_hangul_group() const { return after_other_ == 0; }
-
     // A mapped token: its output after a syllable or after anything else,
     // stored whole (`out` needs 16 bytes of room), of which its length counts.
     char* put_token(char* out, std::size_t id) {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "ks_unicode.hpp"
+
 namespace hanfold::tables {
 
 namespace {
@@ -308,14 +310,6 @@ static_assert(every_row_has_its_pair());
 
 // ---- Unicode ----------------------------------------------------------------------
 
-struct KsUnicodePair {
-    std::uint32_t scalar;
-    std::uint16_t ks;
-};
-
-constexpr KsUnicodePair ks_unicode_pairs[] = {
-#include "ks_unicode.inc"
-};
 static_assert(std::size(ks_unicode_pairs) == 8227, "glibc's EUC-KR decoder decodes 8,227 codes");
 
 constexpr bool ks_unicode_pairs_are_sound() {

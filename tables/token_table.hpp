@@ -34,6 +34,7 @@ inline constexpr std::size_t symbol_row_count =
     symbols_group_rows + kana_group_rows + jamo_group_rows;
 
 inline constexpr TokenId first_symbol_id = syllable_count;
+inline constexpr TokenId first_jamo_id = first_symbol_id + symbols_group_rows + kana_group_rows;
 inline constexpr TokenId first_ascii_id = first_symbol_id + symbol_row_count;
 inline constexpr TokenId unmapped_id = first_ascii_id + 128;
 inline constexpr std::size_t token_id_count = unmapped_id + 1;

@@ -6,21 +6,13 @@
 #include <iterator>
 #include <vector>
 
+#include "ks_unicode.hpp"
 #include "letters.hpp"
 #include "reference.hpp"
 
 namespace hanfold::testing {
 
 namespace {
-
-struct KsUnicodePair {
-    std::uint32_t scalar;
-    std::uint16_t ks;
-};
-
-constexpr KsUnicodePair ks_unicode_pairs[] = {
-#include "ks_unicode.inc"
-};
 
 // The KS code of a scalar, or 0, by a walk over the decoder's list,
 // remembered per scalar once walked.
@@ -29,7 +21,7 @@ unsigned ks_code_of(char32_t scalar) {
     int& code = known[scalar];
     if (code < 0) {
         code = 0;
-        for (const auto& pair : ks_unicode_pairs)
+        for (const auto& pair : tables::ks_unicode_pairs)
             if (pair.scalar == scalar)
                 code = pair.ks;
     }

@@ -12,39 +12,13 @@
 #include "letters.hpp"
 #include "random.hpp"
 #include "reference.hpp"
+#include "utf8_encode.hpp"
 #include "utf8_reader.hpp"
 
 namespace hanfold::testing {
 namespace {
 
 using namespace std::string_literals;
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-std::string utf8(std::initializer_list<char32_t> text) {
-    std::string out;
-    for (const char32_t c : text)
-        out += utf8(c);
-    return out;
-}
 
 std::string convert_utf8(std::string_view input, UnmappedPolicy policy) {
     return convert_whole<Utf8Converter>(input, policy);

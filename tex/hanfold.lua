@@ -72,7 +72,7 @@ table.sort(apostrophe_jamo, function(a, b) return #a > #b end)
 local replacement = utf8.char(0xFFFD)
 
 function M.convert_line(line)
-    if not line:find("[\\\128-\255'%[<]") then return nil end
+    if not line:find("[\\\128-\255%[<]") then return nil end
     local out = {}
     local at, n = 1, #line
     while at <= n do

@@ -9,18 +9,10 @@
 #include <map>
 #include <string_view>
 
+#include "ks_unicode.hpp"
 #include "token_table.hpp"
 
 namespace {
-
-struct KsUnicodePair {
-    std::uint32_t scalar;
-    std::uint16_t ks;
-};
-
-constexpr KsUnicodePair ks_unicode_pairs[] = {
-#include "ks_unicode.inc"
-};
 
 template <typename List>
 void put_list(const char* name, const List& list) {
@@ -43,7 +35,7 @@ int main(int argc, char** argv) {
     std::map<unsigned, std::uint32_t> sjis;
     for (const auto& pair : ks_unicode_pairs) {
         const TokenId id = ks_token_ids[pair_slot(pair.ks >> 8, pair.ks & 0xFFU)];
-        if (id < first_symbol_id || id >= first_symbol_id + symbols_group_rows + kana_group_rows)
+        if (id < first_symbol_id || id >= first_jamo_id)
             continue;
         const std::string_view text = token_text(id);
         const unsigned code =

@@ -10,34 +10,12 @@
 #include <fstream>
 #include <string>
 
+#include "ks_unicode.hpp"
 #include "letters.hpp"
 #include "token_table.hpp"
+#include "utf8_encode.hpp"
 
 namespace {
-
-struct KsUnicodePair {
-    std::uint32_t scalar;
-    std::uint16_t ks;
-};
-
-constexpr KsUnicodePair ks_unicode_pairs[] = {
-#include "ks_unicode.inc"
-};
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 std::string ks_bytes(unsigned code) {
     return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
@@ -53,6 +31,7 @@ bool write(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace hanfold::tables;
+    using hanfold::testing::utf8;
     if (argc != 2) {
         std::fputs("usage: make_tex_fixtures DIR\n", stderr);
         return 2;
@@ -79,7 +58,7 @@ int main(int argc, char** argv) {
         if (id < first_symbol_id || id >= first_ascii_id)
             continue;
         ks += ks_bytes(pair.ks) + (++column % 24 == 0 ? "\n" : " ");
-        if (id >= first_symbol_id + symbols_group_rows + kana_group_rows)
+        if (id >= first_jamo_id)
             expected += std::string(token_text(id)) + " "; // jamo
         else if (pair.ks != 0xA1A1 && pair.ks != 0xA1A9)   // prints as a space, and as nothing
             expected += utf8(pair.scalar) + " ";
