@@ -26,7 +26,8 @@ inline constexpr std::size_t max_finish_output = 64;
 template <typename Reader>
 class Converter {
 public:
-    explicit Converter(UnmappedPolicy policy) : writer_(policy) {}
+    explicit Converter(UnmappedPolicy policy, Reader reader = Reader())
+        : reader_(reader), writer_(policy) {}
 
     // Converts `size` bytes; `out` must have max_output(size) bytes of room.
     // Returns the end of what was written.

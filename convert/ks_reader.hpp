@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "converter.hpp"
+#include "kernels/kernel.hpp"
 #include "tarnel_writer.hpp"
 #include "token_table.hpp"
 
@@ -39,10 +40,15 @@ inline char* convert_ks_token(TarnelWriter& writer, char* out, const unsigned ch
 
 class KsReader {
 public:
+    // The reader runs the chosen kernel, or the one given.
+    KsReader() : kernel_(default_kernel().ks) {}
+    explicit KsReader(const Kernel& kernel) : kernel_(kernel.ks) {}
+
     char* read(const unsigned char* in, std::size_t size, char* out, TarnelWriter& writer);
     char* finish(char* out, TarnelWriter& writer);
 
 private:
+    KsKernel kernel_;
     bool has_pending_lead_ = false;
     unsigned char pending_lead_ = 0;
 };

@@ -22,6 +22,18 @@ namespace hanfold {
 
 inline constexpr std::size_t chunk_size = 64;
 
+// The bits of a chunk's high-bit mask where a code begins, for a chunk that
+// begins a token: within each run of high bytes, the first and every second
+// byte after it. A run that begins at an odd place is found with one add,
+// whose carry runs through it and out of its end; a code that begins at the
+// chunk's last byte takes the first byte after the chunk.
+constexpr std::uint64_t lead_bytes(std::uint64_t high) {
+    constexpr std::uint64_t even_places = 0x5555555555555555U;
+    const std::uint64_t run_starts = high & ~(high << 1);
+    const std::uint64_t from_odd = ((high + (run_starts & ~even_places)) ^ high) & high;
+    return (from_odd & ~even_places) | (high & ~from_odd & even_places);
+}
+
 #if defined(HANFOLD_SCANNER_SSE2)
 namespace scan = scan_sse2;
 #elif defined(HANFOLD_SCANNER_NEON)
@@ -29,6 +41,15 @@ namespace scan = scan_neon;
 #else
 namespace scan = scan_portable;
 #endif
+
+// The number of bits set, in plain arithmetic: the baseline x86-64 has no
+// popcnt instruction, and the library's answer is a call.
+constexpr int count_bits_portable(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555U;
+    bits = (bits & 0x3333333333333333U) + ((bits >> 2) & 0x3333333333333333U);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+    return static_cast<int>((bits * 0x0101010101010101U) >> 56);
+}
 
 // Where the token after the one at byte `at` of a chunk begins: one byte on,
 // or two when bit `at` of its high-bit mask is set. On x86-64 this is a bit

@@ -56,6 +56,16 @@ public:
         return out + count;
     }
 
+    // Before a run of `count` ASCII bytes, which the caller copies: an open
+    // group is closed if `count` is not 0, without a branch. One byte at
+    // `out` is written either way.
+    char* put_group_end_before(char* out, std::size_t count) {
+        const std::size_t closes = static_cast<std::size_t>(count != 0) & (after_other_ ^ 1U);
+        *out = '}';
+        after_other_ |= static_cast<std::size_t>(count != 0);
+        return out + closes;
+    }
+
     // Unmapped input: each closes an open group, then writes its marker, the
     // geta mark or nothing, as the policy asks. The markers are written out of
     // line and never see the writer itself, so that a writer held in a local

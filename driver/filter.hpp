@@ -13,7 +13,7 @@ namespace hanfold {
 
 namespace filter_io {
 
-inline constexpr std::size_t input_block = std::size_t{64} * 1024;
+inline constexpr std::size_t input_block = std::size_t{256} * 1024;
 
 // The two buffers of the run, allocated once, statically.
 char* input_buffer();

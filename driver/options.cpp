@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kernels/kernel.hpp"
+
 namespace hanfold {
 
 void print_usage(const char* const* lines) {
@@ -42,6 +44,19 @@ UnmappedPolicy parse_arguments(int argc, char** argv, const char* const* usage_l
         parse_options(argv[i], policy, usage_lines);
     }
     return policy;
+}
+
+void require_kernel() {
+    if (chosen_kernel() != nullptr)
+        return;
+    // The value itself is not echoed: it is outside input for the terminal.
+    std::fputs(kernel_variable, stderr);
+    std::fputs(" names no kernel that runs here; these do:", stderr);
+    for (const Kernel& kernel : built_kernels())
+        if (kernel.runs_here())
+            std::fprintf(stderr, " %.*s", static_cast<int>(kernel.name.size()), kernel.name.data());
+    std::fputs("\n", stderr);
+    std::exit(1);
 }
 
 } // namespace hanfold

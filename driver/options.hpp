@@ -1,4 +1,4 @@
-// The command line: option letters, the usage text and the one error path.
+// The command line: option letters, the usage text and the error paths.
 #pragma once
 
 #include "tarnel_writer.hpp"
@@ -18,5 +18,9 @@ void parse_options(const char* arg, UnmappedPolicy& policy, const char* const* u
 
 // Examines every argument after the program's name: each must begin with "-".
 UnmappedPolicy parse_arguments(int argc, char** argv, const char* const* usage_lines);
+
+// Ends the process with status 1 and one line on standard error when
+// HANFOLD_KERNEL names no kernel that runs on this machine.
+void require_kernel();
 
 } // namespace hanfold

@@ -1,0 +1,38 @@
+// The AVX2 kernel: 32-byte masks and copies, and the bit instructions of
+// BMI1 and BMI2 for the walk over the mask.
+#include "kernel_base.hpp"
+
+#if defined(HANFOLD_KERNELS_X86_64)
+#include <immintrin.h>
+
+HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
+#include "walk_chunks.hpp"
+
+namespace hanfold {
+namespace {
+
+struct Avx2 {
+    static std::uint64_t high_bit_mask(const unsigned char* p) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
+               std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+    }
+    static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
+    static void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
+        for (std::size_t done = 0; done < count; done += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done)));
+    }
+};
+
+} // namespace
+
+KernelProgress ks_kernel_avx2(const unsigned char* in, const unsigned char* end, char* out,
+                              TarnelWriter& writer) {
+    return walk_chunks<Avx2>(in, end, out, writer);
+}
+
+} // namespace hanfold
+HANFOLD_TARGET_END
+#endif

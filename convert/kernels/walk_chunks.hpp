@@ -1,0 +1,77 @@
+// The loop of the x86-64 kernels. A chunk of mixed text is walked code by
+// code: its codes are found from its high-bit mask, and each step takes the
+// ASCII run before a code, copied whole with the kernel's widest store, and
+// then the code. The group is closed before a run without a branch, so that
+// the edges of Hangul groups, at every space, cost no mispredictions. A
+// chunk of dense Korean text is walked token by token, each step one ASCII
+// byte or one code, found from the mask without a branch.
+//
+// A kernel's file includes kernel_base.hpp, then opens its instruction-set
+// region and includes this: what is defined here has internal linkage and is
+// built for that instruction set alone, and what it calls from the shared
+// headers is built for the baseline and inlined.
+#pragma once
+
+#if !defined(HANFOLD_KERNEL_BASE)
+#error "include kernel_base.hpp before the target region"
+#endif
+
+namespace hanfold {
+namespace {
+
+// From this many high bytes in a chunk on (20 codes and 24 ASCII bytes), the
+// token walk is the faster: measured on the four bench corpora, with little
+// difference between 32 and 48.
+inline constexpr int dense_chunk_high_bytes = 40;
+
+// Vector has high_bit_mask(p) of the 64 bytes at p, count_bits(mask), and
+// copy_ascii(out, from, count) for a count up to 64, which may read and
+// write 64 bytes.
+template <typename Vector>
+KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, char* out,
+                           TarnelWriter& block_writer) {
+    // A local copy, which the compiler keeps in registers: stores through
+    // `out` could alias the caller's writer.
+    TarnelWriter writer = block_writer;
+    // The last code of a chunk may take the chunk's next byte, and a run
+    // copied from the chunk's last bytes reads 64: two chunks must remain.
+    static_assert(ks_kernel_margin >= 2 * chunk_size);
+    while (static_cast<std::size_t>(end - in) >= ks_kernel_margin) {
+        const std::uint64_t high = Vector::high_bit_mask(in);
+        std::size_t at = 0;
+        if (Vector::count_bits(high) >= dense_chunk_high_bytes) {
+            // Few ASCII bytes: every token is a step.
+            do {
+                const std::size_t id = ks_token_id(in + at);
+                at = next_token(high, at);
+                // An unmapped token is always a code: its two bytes end at `at`.
+                out = put_ks_token(writer, out, id, in + at - 2);
+            } while (at < chunk_size);
+            in += at;
+            continue;
+        }
+        // Every code is a step, with the ASCII run before it.
+        std::uint64_t leads = lead_bytes(high);
+        while (leads != 0) {
+            const auto lead = static_cast<std::size_t>(__builtin_ctzll(leads));
+            leads &= leads - 1;
+            out = writer.put_group_end_before(out, lead - at);
+            Vector::copy_ascii(out, in + at, lead - at);
+            out += lead - at;
+            out = convert_ks_token(writer, out, in + lead);
+            at = lead + 2;
+        }
+        if (at < chunk_size) {
+            out = writer.put_group_end_before(out, chunk_size - at);
+            Vector::copy_ascii(out, in + at, chunk_size - at);
+            out += chunk_size - at;
+            at = chunk_size;
+        }
+        in += at;
+    }
+    block_writer = writer;
+    return {in, out};
+}
+
+} // namespace
+} // namespace hanfold
