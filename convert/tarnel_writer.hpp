@@ -19,6 +19,9 @@ struct UnmappedPolicy {
 
 class TarnelWriter {
 public:
+    // What option i writes for each unmapped code: the geta mark in Shift_JIS.
+    static constexpr char geta_mark[2] = {'\x81', '\xAC'};
+
     explicit TarnelWriter(UnmappedPolicy policy) : policy_(policy) {}
 
     // A mapped token: its output after a syllable or after anything else,
@@ -83,6 +86,11 @@ public:
     // The end of the text: an open group is closed.
     char* finish(char* out) { return close_group(out); }
 
+    // For a kernel that writes the markers of many unmapped codes at once:
+    // the policy, and the group closed before them.
+    UnmappedPolicy policy() const { return policy_; }
+    char* put_group_end(char* out) { return close_group(out); }
+
 private:
     char* close_group(char* out) {
         if (after_other_ == 0)
@@ -96,7 +104,6 @@ private:
         if (!policy.show_unmapped)
             return out;
         if (policy.geta_for_unmapped) {
-            constexpr char geta_mark[2] = {'\x81', '\xAC'};
             std::memcpy(out, geta_mark, sizeof geta_mark);
             return out + sizeof geta_mark;
         }

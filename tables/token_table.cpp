@@ -293,6 +293,15 @@ constexpr PairIds make_pair_ids() {
 
 constexpr PairIds pair_ids = make_pair_ids();
 static_assert(pair_ids.misplaced_keys == 0, "every key is two bytes in A1..FE");
+
+constexpr bool hanja_rows_unmapped() {
+    for (unsigned lead = first_hanja_lead; lead <= last_hanja_lead; ++lead)
+        for (unsigned second = 0xA1; second <= 0xFE; ++second)
+            if (pair_ids.ids[pair_slot(lead, second)] != unmapped_id)
+                return false;
+    return true;
+}
+static_assert(hanja_rows_unmapped(), "a kernel writes the markers of Hanja rows unlooked-up");
 static_assert(pair_ids.repeated_keys == 0, "no key stands in two rows of either table");
 
 constexpr bool every_row_has_its_pair() {

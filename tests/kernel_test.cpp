@@ -61,11 +61,26 @@ TEST(LeadBytes, MatchAWalkOverTheMask) {
 // Text for the chunk walk: ASCII runs of every length from 0 to 130 between
 // runs of codes, at densities on both sides of the switch between the code
 // walk and the token walk, with unmapped codes, codes whose second byte is
-// ASCII, and codes that straddle the end of a chunk.
+// ASCII, codes that straddle the end of a chunk, and long runs of Hanja.
 std::string make_kernel_input(Random& random, std::size_t size) {
     const std::size_t longest_ascii = random.below(3) == 0 ? 130 : 1 + random.below(12);
     std::string text;
     while (text.size() < size) {
+        if (random.below(4) == 0) {
+            // A long run of Hanja, which fills whole chunks, with now and
+            // then a code just outside the Hanja rows, or a syllable.
+            for (std::size_t n = random.below(90); n > 0; --n) {
+                static constexpr char intruders[][2] = {
+                    {'\xC9', '\xA1'}, {'\xFE', '\xA1'}, {'\xCA', '\xA0'},
+                    {'\xFD', '\xFF'}, {'\xB0', '\xA1'}, {'\xCA', '\x41'}};
+                if (random.below(40) == 0) {
+                    text.append(intruders[random.below(std::size(intruders))], 2);
+                } else {
+                    text += random.byte_in(0xCA, 0xFD);
+                    text += random.byte_in(0xA1, 0xFE);
+                }
+            }
+        }
         for (std::size_t n = random.below(longest_ascii + 1); n > 0; --n)
             text += random.byte_in(0x00, 0x7F);
         for (std::size_t n = random.below(8); n > 0; --n) {
@@ -205,19 +220,21 @@ TEST(KernelChoice, ThisRunUsesTheNamedKernel) {
     EXPECT_EQ(chosen_kernel()->name, name);
 }
 
-TEST(KernelChoice, ProgramsRefuseAKernelThatDoesNotRunHere) {
+TEST(KernelChoice, HanfoldRefusesAKernelThatDoesNotRunHere) {
     const KernelVariable unknown("avx9000");
-    for (const auto& outcome :
-         {run_hanfold({}, {.input = "abc"}), run_uhanfold({}, {.input = "abc"})}) {
-        EXPECT_EQ(outcome.exit_status, 1);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err.rfind(
-                      "HANFOLD_KERNEL names no kernel that runs here; these do: portable", 0),
-                  0U)
-            << outcome.err;
-        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
-        EXPECT_EQ(outcome.err.find("avx9000"), std::string::npos) << outcome.err;
-    }
+    const Outcome outcome = run_hanfold({}, {.input = "abc"});
+    EXPECT_EQ(outcome.exit_status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(
+        outcome.err.rfind("HANFOLD_KERNEL names no kernel that runs here; these do: portable", 0),
+        0U)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    EXPECT_EQ(outcome.err.find("avx9000"), std::string::npos) << outcome.err;
+    // uhanfold has no kernels, and takes no notice.
+    const Outcome utf8 = run_uhanfold({}, {.input = "abc"});
+    EXPECT_EQ(utf8.exit_status, 0) << utf8.err;
+    EXPECT_EQ(utf8.out, "abc");
 }
 
 TEST(KernelChoice, ProgramsRunEveryKernelAlike) {

@@ -1,15 +1,54 @@
-// The AVX-512 kernel: the mask of a chunk in one compare, and any ASCII run
-// of a chunk in one 64-byte copy.
+// The AVX-512 kernel (F, BW and VBMI): the mask of a chunk in one compare,
+// any ASCII run of a chunk in one 64-byte copy, and a chunk of 32 Hanja codes
+// in a few vector steps: their markers are spelled out in the vector unit.
 #include "kernel_base.hpp"
 
 #if defined(HANFOLD_KERNELS_X86_64)
+#include <cstring>
 #include <immintrin.h>
 
-HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx2,bmi,bmi2,popcnt")
+HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2,popcnt")
 #include "walk_chunks.hpp"
 
 namespace hanfold {
 namespace {
+
+// Where each byte of four 64-byte pieces of markers, [0xhhhh] for eight codes
+// each, comes from: 0..63 the high hex digit of an input byte, 64..127 its
+// low one. The brackets and "0x" come from the template.
+struct MarkerLayout {
+    alignas(64) unsigned char from[4][64];
+    alignas(64) unsigned char template_bytes[64];
+    alignas(64) char digits[64]; // the hex digits in each 16-byte lane
+};
+
+constexpr MarkerLayout make_marker_layout() {
+    MarkerLayout layout{};
+    for (unsigned piece = 0; piece < 4; ++piece) {
+        for (unsigned code = 0; code < 8; ++code) {
+            const unsigned lead = 16 * piece + 2 * code;
+            unsigned char* const marker = layout.from[piece] + 8 * code;
+            marker[3] = static_cast<unsigned char>(lead);
+            marker[4] = static_cast<unsigned char>(64 + lead);
+            marker[5] = static_cast<unsigned char>(lead + 1);
+            marker[6] = static_cast<unsigned char>(64 + lead + 1);
+        }
+    }
+    for (unsigned n = 0; n < 64; ++n)
+        layout.digits[n] = "0123456789abcdef"[n % 16];
+    for (unsigned code = 0; code < 8; ++code) {
+        unsigned char* const marker = layout.template_bytes + 8 * code;
+        marker[0] = '[';
+        marker[1] = '0';
+        marker[2] = 'x';
+        marker[7] = ']';
+    }
+    return layout;
+}
+
+constexpr MarkerLayout marker_layout = make_marker_layout();
+constexpr std::uint64_t template_places = 0x8787878787878787U; // bytes 0, 1, 2 and 7 of eight
+constexpr std::uint64_t even_places = 0x5555555555555555U;
 
 struct Avx512 {
     static std::uint64_t high_bit_mask(const unsigned char* p) {
@@ -18,6 +57,46 @@ struct Avx512 {
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
     static void copy_ascii(char* out, const unsigned char* from, std::size_t /*count*/) {
         _mm512_storeu_si512(out, _mm512_loadu_si512(from));
+    }
+
+    // A chunk of 32 codes of the Hanja rows, every one unmapped, whole: the
+    // bytes it took (64), or 0, having written nothing, for any other chunk.
+    static std::size_t convert_hanja(const unsigned char* in, char*& out, TarnelWriter& writer) {
+        const __m512i bytes = _mm512_loadu_si512(in);
+        const std::uint64_t leads =
+            _mm512_cmpge_epu8_mask(bytes,
+                                   _mm512_set1_epi8(static_cast<char>(tables::first_hanja_lead))) &
+            _mm512_cmple_epu8_mask(bytes,
+                                   _mm512_set1_epi8(static_cast<char>(tables::last_hanja_lead)));
+        const std::uint64_t seconds = _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8('\xA1')) &
+                                      _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8('\xFE'));
+        if (((leads & even_places) | (seconds & ~even_places)) != ~std::uint64_t{0})
+            return 0;
+        const UnmappedPolicy policy = writer.policy();
+        out = writer.put_group_end(out);
+        if (!policy.show_unmapped)
+            return chunk_size;
+        if (policy.geta_for_unmapped) {
+            std::uint16_t geta;
+            std::memcpy(&geta, TarnelWriter::geta_mark, sizeof geta);
+            _mm512_storeu_si512(out, _mm512_set1_epi16(static_cast<short>(geta)));
+            out += chunk_size;
+            return chunk_size;
+        }
+        const __m512i digits = _mm512_load_si512(marker_layout.digits);
+        const __m512i nibble = _mm512_set1_epi8(0x0F);
+        const __m512i high_digits =
+            _mm512_shuffle_epi8(digits, _mm512_and_si512(_mm512_srli_epi16(bytes, 4), nibble));
+        const __m512i low_digits = _mm512_shuffle_epi8(digits, _mm512_and_si512(bytes, nibble));
+        const __m512i frame = _mm512_load_si512(marker_layout.template_bytes);
+        for (std::size_t piece = 0; piece < 4; ++piece) {
+            const __m512i spelled = _mm512_permutex2var_epi8(
+                high_digits, _mm512_load_si512(marker_layout.from[piece]), low_digits);
+            _mm512_storeu_si512(out + 64 * piece,
+                                _mm512_mask_blend_epi8(template_places, spelled, frame));
+        }
+        out += 4 * chunk_size;
+        return chunk_size;
     }
 };
 

@@ -39,6 +39,15 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     while (static_cast<std::size_t>(end - in) >= ks_kernel_margin) {
         const std::uint64_t high = Vector::high_bit_mask(in);
         std::size_t at = 0;
+        if constexpr (requires { Vector::convert_hanja(in, out, writer); }) {
+            if (high == ~std::uint64_t{0}) {
+                // A chunk of Hanja codes alone, which the kernel spells out.
+                if (const std::size_t took = Vector::convert_hanja(in, out, writer); took != 0) {
+                    in += took;
+                    continue;
+                }
+            }
+        }
         if (Vector::count_bits(high) >= dense_chunk_high_bytes) {
             // Few ASCII bytes: every token is a step.
             do {
