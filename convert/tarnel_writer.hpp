@@ -35,6 +35,13 @@ public:
         return out + output.length;
     }
 
+    // A syllable that follows a syllable: its code alone, the group open.
+    char* put_syllable_after_syllable(char* out, std::size_t id) {
+        const tables::TokenOutput& output = tables::token_outputs[2 * id];
+        std::memcpy(out, output.text, sizeof output);
+        return out + output.length;
+    }
+
     // The final letters of a final jamo that joins the syllable just written,
     // which had none: the group stays open, and the code grows by them.
     char* put_final_letters(char* out, std::string_view letters) {

@@ -302,6 +302,15 @@ constexpr bool hanja_rows_unmapped() {
     return true;
 }
 static_assert(hanja_rows_unmapped(), "a kernel writes the markers of Hanja rows unlooked-up");
+
+constexpr bool hangul_rows_syllables() {
+    for (unsigned lead = first_syllable_lead; lead <= last_syllable_lead; ++lead)
+        for (unsigned second = 0xA1; second <= 0xFE; ++second)
+            if (!is_syllable_id(pair_ids.ids[pair_slot(lead, second)]))
+                return false;
+    return true;
+}
+static_assert(hangul_rows_syllables(), "the kernels take chunks of these rows as syllables");
 static_assert(pair_ids.repeated_keys == 0, "no key stands in two rows of either table");
 
 constexpr bool every_row_has_its_pair() {

@@ -61,22 +61,25 @@ TEST(LeadBytes, MatchAWalkOverTheMask) {
 // Text for the chunk walk: ASCII runs of every length from 0 to 130 between
 // runs of codes, at densities on both sides of the switch between the code
 // walk and the token walk, with unmapped codes, codes whose second byte is
-// ASCII, codes that straddle the end of a chunk, and long runs of Hanja.
+// ASCII, codes that straddle the end of a chunk, and long runs of Hanja and
+// of syllables.
 std::string make_kernel_input(Random& random, std::size_t size) {
     const std::size_t longest_ascii = random.below(3) == 0 ? 130 : 1 + random.below(12);
     std::string text;
     while (text.size() < size) {
         if (random.below(4) == 0) {
-            // A long run of Hanja, which fills whole chunks, with now and
-            // then a code just outside the Hanja rows, or a syllable.
+            // A long run of Hanja or of syllables, which fills whole chunks,
+            // with now and then a code just outside its rows.
+            static constexpr char intruders[][2] = {
+                {'\xC9', '\xA1'}, {'\xFE', '\xA1'}, {'\xCA', '\xA0'}, {'\xFD', '\xFF'},
+                {'\xB0', '\xA1'}, {'\xCA', '\x41'}, {'\xAF', '\xFE'}, {'\xB0', '\xA0'},
+                {'\xC8', '\xFF'}, {'\xA4', '\xA1'}, {'\xC8', '\xFE'}, {'\xCA', '\xA1'}};
+            const bool hanja = random.below(2) == 0;
             for (std::size_t n = random.below(90); n > 0; --n) {
-                static constexpr char intruders[][2] = {
-                    {'\xC9', '\xA1'}, {'\xFE', '\xA1'}, {'\xCA', '\xA0'},
-                    {'\xFD', '\xFF'}, {'\xB0', '\xA1'}, {'\xCA', '\x41'}};
                 if (random.below(40) == 0) {
                     text.append(intruders[random.below(std::size(intruders))], 2);
                 } else {
-                    text += random.byte_in(0xCA, 0xFD);
+                    text += hanja ? random.byte_in(0xCA, 0xFD) : random.byte_in(0xB0, 0xC8);
                     text += random.byte_in(0xA1, 0xFE);
                 }
             }

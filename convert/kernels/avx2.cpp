@@ -19,6 +19,18 @@ struct Avx2 {
                std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
     }
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
+    static bool all_syllables(const unsigned char* p) {
+        const __m256i low = _mm256_set1_epi16(static_cast<short>(syllable_code_low));
+        const __m256i high = _mm256_set1_epi16(static_cast<short>(syllable_code_high));
+        __m256i inside = _mm256_set1_epi8(-1);
+        for (std::size_t n = 0; n < 2; ++n) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * n));
+            inside = _mm256_and_si256(
+                inside,
+                _mm256_cmpeq_epi8(_mm256_min_epu8(_mm256_max_epu8(bytes, low), high), bytes));
+        }
+        return _mm256_movemask_epi8(inside) == -1;
+    }
     static void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
         for (std::size_t done = 0; done < count; done += 32)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),

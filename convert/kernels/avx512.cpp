@@ -59,6 +59,14 @@ struct Avx512 {
         _mm512_storeu_si512(out, _mm512_loadu_si512(from));
     }
 
+    static bool all_syllables(const unsigned char* p) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        return (_mm512_cmpge_epu8_mask(bytes,
+                                       _mm512_set1_epi16(static_cast<short>(syllable_code_low))) &
+                _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi16(static_cast<short>(
+                                                  syllable_code_high)))) == ~std::uint64_t{0};
+    }
+
     // A chunk of 32 codes of the Hanja rows, every one unmapped, whole: the
     // bytes it took (64), or 0, having written nothing, for any other chunk.
     static std::size_t convert_hanja(const unsigned char* in, char*& out, TarnelWriter& writer) {

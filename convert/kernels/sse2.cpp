@@ -15,6 +15,17 @@ struct Sse2 {
         return scan_sse2::high_bit_mask(p);
     }
     static int count_bits(std::uint64_t mask) { return count_bits_portable(mask); }
+    static bool all_syllables(const unsigned char* p) {
+        const __m128i low = _mm_set1_epi16(static_cast<short>(syllable_code_low));
+        const __m128i high = _mm_set1_epi16(static_cast<short>(syllable_code_high));
+        int inside = 0xFFFF;
+        for (std::size_t n = 0; n < 4; ++n) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * n));
+            inside &= _mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_min_epu8(_mm_max_epu8(bytes, low), high), bytes));
+        }
+        return inside == 0xFFFF;
+    }
     static void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
         for (std::size_t done = 0; done < count; done += 16)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done),

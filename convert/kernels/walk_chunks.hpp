@@ -19,6 +19,11 @@
 namespace hanfold {
 namespace {
 
+// The lowest and highest code of the Hangul rows, as a little-endian word of
+// a lead and a second byte, for the kernels' range tests.
+inline constexpr unsigned syllable_code_low = tables::first_syllable_lead | 0xA1U << 8;
+inline constexpr unsigned syllable_code_high = tables::last_syllable_lead | 0xFEU << 8;
+
 // From this many high bytes in a chunk on (20 codes and 24 ASCII bytes), the
 // token walk is the faster: measured on the four bench corpora, with little
 // difference between 32 and 48.
@@ -26,7 +31,8 @@ inline constexpr int dense_chunk_high_bytes = 40;
 
 // Vector has high_bit_mask(p) of the 64 bytes at p, count_bits(mask), and
 // copy_ascii(out, from, count) for a count up to 64, which may read and
-// write 64 bytes.
+// write 64 bytes; and may have all_syllables(p), whether the 64 bytes at p
+// are 32 codes of the Hangul rows, and convert_hanja.
 template <typename Vector>
 KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, char* out,
                            TarnelWriter& block_writer) {
@@ -46,6 +52,16 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
                     in += took;
                     continue;
                 }
+            }
+        }
+        if constexpr (requires { Vector::all_syllables(in); }) {
+            // A chunk of 32 syllables, one group: nothing to test per token.
+            if (high == ~std::uint64_t{0} && Vector::all_syllables(in)) {
+                out = convert_ks_token(writer, out, in);
+                for (std::size_t at = 2; at < chunk_size; at += 2)
+                    out = writer.put_syllable_after_syllable(out, ks_token_id(in + at));
+                in += chunk_size;
+                continue;
             }
         }
         if (Vector::count_bits(high) >= dense_chunk_high_bytes) {
