@@ -24,9 +24,9 @@ struct MarkerLayout {
 
 constexpr MarkerLayout make_marker_layout() {
     MarkerLayout layout{};
-    for (unsigned piece = 0; piece < 4; ++piece) {
-        for (unsigned code = 0; code < 8; ++code) {
-            const unsigned lead = 16 * piece + 2 * code;
+    for (std::size_t piece = 0; piece < 4; ++piece) {
+        for (std::size_t code = 0; code < 8; ++code) {
+            const std::size_t lead = 16 * piece + 2 * code;
             unsigned char* const marker = layout.from[piece] + 8 * code;
             marker[3] = static_cast<unsigned char>(lead);
             marker[4] = static_cast<unsigned char>(64 + lead);
@@ -34,9 +34,9 @@ constexpr MarkerLayout make_marker_layout() {
             marker[6] = static_cast<unsigned char>(64 + lead + 1);
         }
     }
-    for (unsigned n = 0; n < 64; ++n)
+    for (std::size_t n = 0; n < 64; ++n)
         layout.digits[n] = "0123456789abcdef"[n % 16];
-    for (unsigned code = 0; code < 8; ++code) {
+    for (std::size_t code = 0; code < 8; ++code) {
         unsigned char* const marker = layout.template_bytes + 8 * code;
         marker[0] = '[';
         marker[1] = '0';
