@@ -1,7 +1,7 @@
 #!/bin/sh
 # Generates the four corpora (SIZE megabytes each, default 256) under
-# build/bench/corpus and runs the whole-process benchmark on each; then
-# uhanfold on three of them in UTF-8.
+# build/bench/corpus and runs the whole-process benchmark on each, with each
+# kernel forced beside the default; then uhanfold on three of them in UTF-8.
 # Usage: bench/run.sh [MEGABYTES] [ROUNDS]
 set -eu
 size=${1:-256}
@@ -10,10 +10,25 @@ bin=build/bench/bench
 corpus=build/bench/corpus
 mkdir -p "$corpus"
 echo "machine: $(nproc) cores, $(uname -m)"
+# Every kernel that runs here, in the same paired run as the default choice:
+# hanfold lists them when HANFOLD_KERNEL names none.
+kernels=$(HANFOLD_KERNEL=- build/bench/hanfold </dev/null 2>&1 | sed -n 's/.*these do: //p')
+wrappers=$(mktemp -d)
+trap 'rm -rf "$wrappers"' EXIT
+export HANFOLD_UNDER_TEST="$PWD/build/bench/hanfold"
+others=""
+for kernel in $kernels; do
+    printf '#!/bin/sh\nHANFOLD_KERNEL=%s exec "$HANFOLD_UNDER_TEST" "$@"\n' "$kernel" \
+        > "$wrappers/kernel-$kernel"
+    chmod +x "$wrappers/kernel-$kernel"
+    others="$others $wrappers/kernel-$kernel"
+done
+echo "kernels: $kernels (hanfold chose the last)"
 for kind in realistic mixed syllables hanja; do
     file="$corpus/$kind-$size.ks"
     [ -f "$file" ] || "$bin/make_corpus" "$kind" "$size" > "$file"
-    "$bin/process_bench" build/bench/hanfold "$file" "$rounds"
+    # shellcheck disable=SC2086 # one word per wrapper
+    "$bin/process_bench" build/bench/hanfold "$file" "$rounds" $others
     echo
 done
 # uhanfold on the same texts in UTF-8, against iconv -f UTF-8 -t EUC-KR.

@@ -188,6 +188,44 @@ TEST(Utf8Differential, RandomTextInRandomBlocks) {
     }
 }
 
+// Mostly ASCII, in large blocks: the reader's walk from one high byte to the
+// next, where an initial waiting for its medial, or a syllable that could
+// take a final, meets an ASCII run of any length, even one byte.
+TEST(Utf8Differential, AsciiRunsBetweenPiecesInLargeBlocks) {
+    static const std::vector<std::string> pieces = {utf8(0xAC00),
+                                                    utf8(0xD7A3),
+                                                    utf8(0x1100),
+                                                    utf8(0x1112),
+                                                    utf8(0x1161),
+                                                    utf8(0x11A8),
+                                                    utf8(0x11C2),
+                                                    utf8(0x1100) + utf8(0x1161),
+                                                    utf8(0x3131),
+                                                    utf8(0x4E00),
+                                                    utf8(0xE9),
+                                                    utf8(0x1F600),
+                                                    "\xE0\x80",
+                                                    "\xED\xA0\x80",
+                                                    "\xF0\x9F\x98",
+                                                    "\x80",
+                                                    utf8(0xAC00) + utf8(0x11A8)};
+    Random random(64);
+    for (int n = 0; n < 1500; ++n) {
+        const std::size_t longest_run = random.below(2) == 0 ? 3 : 70;
+        std::string input;
+        for (const std::size_t size = 200 + random.below(3000); input.size() < size;) {
+            for (std::size_t k = random.below(longest_run + 1); k > 0; --k)
+                input += random.byte_in(0x20, 0x7E);
+            input += pieces[random.below(pieces.size())];
+        }
+        const auto policy = all_policies[random.below(all_policies.size())];
+        const std::vector<std::size_t> blocks = {100 + random.below(4000), 100 + random.below(400)};
+        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks),
+                  reference_convert_utf8(input, policy))
+            << "input " << n << ", policy " << policy_name(policy);
+    }
+}
+
 // ---- The pipeline: uhanfold writes what iconv -f UTF-8 -t EUC-KR | hanfold does --
 
 class Iconv {
