@@ -19,9 +19,9 @@ struct Avx2 {
                std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
     }
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
-    static bool all_syllables(const unsigned char* p) {
-        const __m256i low = _mm256_set1_epi16(static_cast<short>(syllable_code_low));
-        const __m256i high = _mm256_set1_epi16(static_cast<short>(syllable_code_high));
+    static bool all_codes_in(const unsigned char* p, unsigned lowest, unsigned highest) {
+        const __m256i low = _mm256_set1_epi16(static_cast<short>(lowest));
+        const __m256i high = _mm256_set1_epi16(static_cast<short>(highest));
         __m256i inside = _mm256_set1_epi8(-1);
         for (std::size_t n = 0; n < 2; ++n) {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * n));

@@ -48,7 +48,6 @@ constexpr MarkerLayout make_marker_layout() {
 
 constexpr MarkerLayout marker_layout = make_marker_layout();
 constexpr std::uint64_t template_places = 0x8787878787878787U; // bytes 0, 1, 2 and 7 of eight
-constexpr std::uint64_t even_places = 0x5555555555555555U;
 
 struct Avx512 {
     static std::uint64_t high_bit_mask(const unsigned char* p) {
@@ -59,37 +58,26 @@ struct Avx512 {
         _mm512_storeu_si512(out, _mm512_loadu_si512(from));
     }
 
-    static bool all_syllables(const unsigned char* p) {
+    static bool all_codes_in(const unsigned char* p, unsigned lowest, unsigned highest) {
         const __m512i bytes = _mm512_loadu_si512(p);
-        return (_mm512_cmpge_epu8_mask(bytes,
-                                       _mm512_set1_epi16(static_cast<short>(syllable_code_low))) &
-                _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi16(static_cast<short>(
-                                                  syllable_code_high)))) == ~std::uint64_t{0};
+        return (_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi16(static_cast<short>(lowest))) &
+                _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi16(static_cast<short>(highest)))) ==
+               ~std::uint64_t{0};
     }
 
-    // A chunk of 32 codes of the Hanja rows, every one unmapped, whole: the
-    // bytes it took (64), or 0, having written nothing, for any other chunk.
-    static std::size_t convert_hanja(const unsigned char* in, char*& out, TarnelWriter& writer) {
+    // The markers of a chunk of 32 codes of the Hanja rows, every one
+    // unmapped.
+    static char* spell_hanja(const unsigned char* in, char* out, TarnelWriter& writer) {
         const __m512i bytes = _mm512_loadu_si512(in);
-        const std::uint64_t leads =
-            _mm512_cmpge_epu8_mask(bytes,
-                                   _mm512_set1_epi8(static_cast<char>(tables::first_hanja_lead))) &
-            _mm512_cmple_epu8_mask(bytes,
-                                   _mm512_set1_epi8(static_cast<char>(tables::last_hanja_lead)));
-        const std::uint64_t seconds = _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8('\xA1')) &
-                                      _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8('\xFE'));
-        if (((leads & even_places) | (seconds & ~even_places)) != ~std::uint64_t{0})
-            return 0;
         const UnmappedPolicy policy = writer.policy();
         out = writer.put_group_end(out);
         if (!policy.show_unmapped)
-            return chunk_size;
+            return out;
         if (policy.geta_for_unmapped) {
             std::uint16_t geta;
             std::memcpy(&geta, TarnelWriter::geta_mark, sizeof geta);
             _mm512_storeu_si512(out, _mm512_set1_epi16(static_cast<short>(geta)));
-            out += chunk_size;
-            return chunk_size;
+            return out + chunk_size;
         }
         const __m512i digits = _mm512_load_si512(marker_layout.digits);
         const __m512i nibble = _mm512_set1_epi8(0x0F);
@@ -103,8 +91,7 @@ struct Avx512 {
             _mm512_storeu_si512(out + 64 * piece,
                                 _mm512_mask_blend_epi8(template_places, spelled, frame));
         }
-        out += 4 * chunk_size;
-        return chunk_size;
+        return out + 4 * chunk_size;
     }
 };
 

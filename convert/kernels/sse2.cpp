@@ -15,9 +15,9 @@ struct Sse2 {
         return scan_sse2::high_bit_mask(p);
     }
     static int count_bits(std::uint64_t mask) { return count_bits_portable(mask); }
-    static bool all_syllables(const unsigned char* p) {
-        const __m128i low = _mm_set1_epi16(static_cast<short>(syllable_code_low));
-        const __m128i high = _mm_set1_epi16(static_cast<short>(syllable_code_high));
+    static bool all_codes_in(const unsigned char* p, unsigned lowest, unsigned highest) {
+        const __m128i low = _mm_set1_epi16(static_cast<short>(lowest));
+        const __m128i high = _mm_set1_epi16(static_cast<short>(highest));
         int inside = 0xFFFF;
         for (std::size_t n = 0; n < 4; ++n) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * n));

@@ -19,10 +19,13 @@
 namespace hanfold {
 namespace {
 
-// The lowest and highest code of the Hangul rows, as a little-endian word of
-// a lead and a second byte, for the kernels' range tests.
+// The lowest and highest code of the Hangul rows and of the Hanja rows, each
+// as a little-endian word of a lead and a second byte, for the kernels'
+// range tests.
 inline constexpr unsigned syllable_code_low = tables::first_syllable_lead | 0xA1U << 8;
 inline constexpr unsigned syllable_code_high = tables::last_syllable_lead | 0xFEU << 8;
+inline constexpr unsigned hanja_code_low = tables::first_hanja_lead | 0xA1U << 8;
+inline constexpr unsigned hanja_code_high = tables::last_hanja_lead | 0xFEU << 8;
 
 // From this many high bytes in a chunk on (20 codes and 24 ASCII bytes), the
 // token walk is the faster: measured on the four bench corpora, with little
@@ -31,8 +34,9 @@ inline constexpr int dense_chunk_high_bytes = 40;
 
 // Vector has high_bit_mask(p) of the 64 bytes at p, count_bits(mask), and
 // copy_ascii(out, from, count) for a count up to 64, which may read and
-// write 64 bytes; and may have all_syllables(p), whether the 64 bytes at p
-// are 32 codes of the Hangul rows, and convert_hanja.
+// write 64 bytes; and may have all_codes_in(p, lowest, highest), whether the
+// 64 bytes at p are 32 codes with leads and second bytes in those ranges, and
+// spell_hanja, which writes the markers of such a chunk of Hanja.
 template <typename Vector>
 KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, char* out,
                            TarnelWriter& block_writer) {
@@ -45,23 +49,27 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     while (static_cast<std::size_t>(end - in) >= ks_kernel_margin) {
         const std::uint64_t high = Vector::high_bit_mask(in);
         std::size_t at = 0;
-        if constexpr (requires { Vector::convert_hanja(in, out, writer); }) {
+        if constexpr (requires { Vector::all_codes_in(in, 0U, 0U); }) {
             if (high == ~std::uint64_t{0}) {
-                // A chunk of Hanja codes alone, which the kernel spells out.
-                if (const std::size_t took = Vector::convert_hanja(in, out, writer); took != 0) {
-                    in += took;
+                // A chunk of 32 syllables, one group: nothing to test per token.
+                if (Vector::all_codes_in(in, syllable_code_low, syllable_code_high)) {
+                    out = convert_ks_token(writer, out, in);
+                    for (std::size_t at = 2; at < chunk_size; at += 2)
+                        out = writer.put_syllable_after_syllable(out, ks_token_id(in + at));
+                    in += chunk_size;
                     continue;
                 }
-            }
-        }
-        if constexpr (requires { Vector::all_syllables(in); }) {
-            // A chunk of 32 syllables, one group: nothing to test per token.
-            if (high == ~std::uint64_t{0} && Vector::all_syllables(in)) {
-                out = convert_ks_token(writer, out, in);
-                for (std::size_t at = 2; at < chunk_size; at += 2)
-                    out = writer.put_syllable_after_syllable(out, ks_token_id(in + at));
-                in += chunk_size;
-                continue;
+                // A chunk of 32 Hanja codes, every one unmapped.
+                if (Vector::all_codes_in(in, hanja_code_low, hanja_code_high)) {
+                    if constexpr (requires { Vector::spell_hanja(in, out, writer); }) {
+                        out = Vector::spell_hanja(in, out, writer);
+                    } else {
+                        for (std::size_t at = 0; at < chunk_size; at += 2)
+                            out = writer.put_unmapped_code(out, in[at], in[at + 1]);
+                    }
+                    in += chunk_size;
+                    continue;
+                }
             }
         }
         if (Vector::count_bits(high) >= dense_chunk_high_bytes) {
