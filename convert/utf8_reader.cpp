@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "scan.hpp"
 #include "token_table.hpp"
@@ -17,21 +16,6 @@ constexpr char32_t initial_base = 0x1100;
 constexpr char32_t medial_base = 0x1161;
 constexpr char32_t final_base = 0x11A7;
 constexpr char32_t byte_order_mark = 0xFEFF;
-
-// From this many high bytes in a chunk on (three-byte sequences with a few
-// ASCII bytes between them), the walk from run to run is the faster.
-constexpr int dense_chunk_high_bytes = 40;
-
-// An ASCII run within a chunk, of up to 63 bytes: one 16-byte store whatever
-// its length (none, between two sequences, is the most common), more for a
-// longer one. `from` has the run rounded up to 16 bytes readable, and `out`
-// room for as many.
-char* copy_run(char* out, const unsigned char* from, std::size_t count) {
-    std::memcpy(out, from, 16);
-    for (std::size_t done = 16; done < count; done += 16)
-        std::memcpy(out + done, from + done, 16);
-    return out + count;
-}
 
 // The sequence at p, of which `available` bytes can be read.
 struct Sequence {
@@ -217,25 +201,6 @@ char* Utf8Reader::read(const unsigned char* p, std::size_t size, char* out,
         state.takes_final = false;
     };
 
-    // The fast way for a well-formed three-byte sequence with a plain token,
-    // when no initial waits for its medial: the bytes it took, or 0.
-    const auto take_three_byte_token = [&](const unsigned char* at) -> std::size_t {
-        const unsigned b0 = at[0];
-        const unsigned b1 = at[1];
-        const unsigned b2 = at[2];
-        const char32_t scalar = (b0 & 0x0FU) << 12 | (b1 & 0x3FU) << 6 | (b2 & 0x3FU);
-        if ((b0 & 0xF0U) != 0xE0U || ((b1 ^ 0x80U) | (b2 ^ 0x80U)) >= 0x40U || scalar < 0x800 ||
-            state.pending_initial != 0)
-            return 0;
-        const std::uint16_t entry = tables::bmp_entries[scalar];
-        const std::size_t id = entry & tables::entry_id_mask;
-        if (id >= tables::unmapped_id)
-            return 0;
-        out = writer.put_token(out, id);
-        state.takes_final = (entry & tables::takes_final) != 0;
-        return 3;
-    };
-
     while (p != end) {
         const std::size_t available = static_cast<std::size_t>(end - p);
         // A sequence that begins in a chunk may end 3 bytes past it, and a
@@ -248,54 +213,38 @@ char* Utf8Reader::read(const unsigned char* p, std::size_t size, char* out,
                 p += chunk_size;
                 continue;
             }
-            if (count_bits_portable(high) >= dense_chunk_high_bytes) {
-                // Korean text with few ASCII bytes: a step for each run of
-                // ASCII and for each sequence.
-                const unsigned char* const chunk = p;
-                while (p < chunk + chunk_size) {
-                    const auto at = static_cast<std::size_t>(p - chunk);
-                    const std::uint64_t ahead = high >> at;
-                    if ((ahead & 1U) == 0) {
-                        const std::size_t run =
-                            ahead == 0 ? chunk_size - at
-                                       : static_cast<std::size_t>(std::countr_zero(ahead));
-                        before_ascii();
-                        out = writer.put_chunk_ascii(out, p, run);
-                        p += run;
+            const unsigned char* const chunk = p;
+            while (p < chunk + chunk_size) {
+                const auto at = static_cast<std::size_t>(p - chunk);
+                const std::uint64_t ahead = high >> at;
+                if ((ahead & 1U) == 0) {
+                    const std::size_t run = ahead == 0
+                                                ? chunk_size - at
+                                                : static_cast<std::size_t>(std::countr_zero(ahead));
+                    before_ascii();
+                    out = writer.put_chunk_ascii(out, p, run);
+                    p += run;
+                    continue;
+                }
+                // The fast way for a well-formed three-byte sequence with a
+                // plain token, when no initial waits for its medial.
+                const unsigned b0 = p[0];
+                const unsigned b1 = p[1];
+                const unsigned b2 = p[2];
+                const char32_t scalar = (b0 & 0x0FU) << 12 | (b1 & 0x3FU) << 6 | (b2 & 0x3FU);
+                if ((b0 & 0xF0U) == 0xE0U && ((b1 ^ 0x80U) | (b2 ^ 0x80U)) < 0x40U &&
+                    scalar >= 0x800 && state.pending_initial == 0) {
+                    const std::uint16_t entry = tables::bmp_entries[scalar];
+                    const std::size_t id = entry & tables::entry_id_mask;
+                    if (id < tables::unmapped_id) {
+                        out = writer.put_token(out, id);
+                        state.takes_final = (entry & tables::takes_final) != 0;
+                        p += 3;
                         continue;
                     }
-                    const std::size_t taken = take_three_byte_token(p);
-                    p += taken != 0 ? taken : take_step(p, static_cast<std::size_t>(end - p));
                 }
-                continue;
+                p += take_step(p, static_cast<std::size_t>(end - p));
             }
-            // Each step takes the ASCII run before the next high byte, copied
-            // 16 bytes at a time with the group closed before it without a
-            // branch, and then the sequence at that byte.
-            const unsigned char* const chunk = p;
-            std::uint64_t rest = high;
-            std::size_t at = 0;
-            while (rest != 0) {
-                const auto next = static_cast<std::size_t>(std::countr_zero(rest));
-                const std::size_t run = next - at;
-                if (run != 0 && state.pending_initial != 0)
-                    before_ascii();
-                state.takes_final = state.takes_final && run == 0;
-                out = writer.put_group_end_before(out, run);
-                out = copy_run(out, chunk + at, run);
-                p = chunk + next;
-                std::size_t taken = take_three_byte_token(p);
-                if (taken == 0)
-                    taken = take_step(p, static_cast<std::size_t>(end - p));
-                at = next + taken;
-                rest = at >= chunk_size ? 0 : high & (~std::uint64_t{0} << at);
-            }
-            if (at < chunk_size) {
-                before_ascii();
-                out = writer.put_chunk_ascii(out, chunk + at, chunk_size - at);
-                at = chunk_size;
-            }
-            p = chunk + at;
             continue;
         }
         const std::size_t taken = take_step(p, available);
