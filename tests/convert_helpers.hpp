@@ -27,12 +27,12 @@ inline std::string policy_name(UnmappedPolicy policy) {
     return name.empty() ? "none" : name;
 }
 
-// Feeds `input` to one converter in blocks cut at the given sizes, taken in
-// turn and repeated; each block's output has exactly the room the converter asks.
-template <typename Conversion = KsConverter>
-std::string convert_in_blocks(std::string_view input, UnmappedPolicy policy,
+// Feeds `input` to a converter in blocks cut at the given sizes, taken in
+// turn and repeated; each block's output has exactly the room the converter
+// asks, so that the sanitizers see any store past it.
+template <typename Conversion>
+std::string convert_in_blocks(Conversion& converter, std::string_view input,
                               const std::vector<std::size_t>& block_sizes) {
-    Conversion converter(policy);
     std::string output;
     std::size_t turn = 0;
     while (!input.empty()) {
@@ -46,6 +46,13 @@ std::string convert_in_blocks(std::string_view input, UnmappedPolicy policy,
     const char* end = converter.finish(buffer.data());
     output.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     return output;
+}
+
+template <typename Conversion = KsConverter>
+std::string convert_in_blocks(std::string_view input, UnmappedPolicy policy,
+                              const std::vector<std::size_t>& block_sizes) {
+    Conversion converter(policy);
+    return convert_in_blocks(converter, input, block_sizes);
 }
 
 template <typename Conversion = KsConverter>

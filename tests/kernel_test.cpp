@@ -108,21 +108,7 @@ std::string make_kernel_input(Random& random, std::size_t size) {
 std::string convert_with(const Kernel& kernel, std::string_view input, UnmappedPolicy policy,
                          const std::vector<std::size_t>& blocks) {
     KsConverter converter(policy, KsReader(kernel));
-    std::string output;
-    std::size_t turn = 0;
-    while (!input.empty()) {
-        const std::size_t size = std::min(input.size(), blocks[turn++ % blocks.size()]);
-        // Exactly the room the converter asks, so that the sanitizers see any
-        // store past it.
-        std::vector<char> buffer(max_output(size));
-        const char* end = converter.convert(input.data(), size, buffer.data());
-        output.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-        input.remove_prefix(size);
-    }
-    std::vector<char> buffer(max_finish_output);
-    output.append(buffer.data(),
-                  static_cast<std::size_t>(converter.finish(buffer.data()) - buffer.data()));
-    return output;
+    return convert_in_blocks(converter, input, blocks);
 }
 
 std::vector<const Kernel*> kernels_that_run_here() {

@@ -46,9 +46,14 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     // The last code of a chunk may take the chunk's next byte, and a run
     // copied from the chunk's last bytes reads 64: two chunks must remain.
     static_assert(ks_kernel_margin >= 2 * chunk_size);
+    // An ASCII run within the chunk, the group closed before it.
+    const auto put_run = [&](const unsigned char* from, std::size_t count) {
+        out = writer.put_group_end_before(out, count);
+        Vector::copy_ascii(out, from, count);
+        out += count;
+    };
     while (static_cast<std::size_t>(end - in) >= ks_kernel_margin) {
         const std::uint64_t high = Vector::high_bit_mask(in);
-        std::size_t at = 0;
         if constexpr (requires { Vector::all_codes_in(in, 0U, 0U); }) {
             if (high == ~std::uint64_t{0}) {
                 // A chunk of 32 syllables, one group: nothing to test per token.
@@ -72,6 +77,7 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
                 }
             }
         }
+        std::size_t at = 0;
         if (Vector::count_bits(high) >= dense_chunk_high_bytes) {
             // Few ASCII bytes: every token is a step.
             do {
@@ -88,16 +94,12 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
         while (leads != 0) {
             const auto lead = static_cast<std::size_t>(__builtin_ctzll(leads));
             leads &= leads - 1;
-            out = writer.put_group_end_before(out, lead - at);
-            Vector::copy_ascii(out, in + at, lead - at);
-            out += lead - at;
+            put_run(in + at, lead - at);
             out = convert_ks_token(writer, out, in + lead);
             at = lead + 2;
         }
         if (at < chunk_size) {
-            out = writer.put_group_end_before(out, chunk_size - at);
-            Vector::copy_ascii(out, in + at, chunk_size - at);
-            out += chunk_size - at;
+            put_run(in + at, chunk_size - at);
             at = chunk_size;
         }
         in += at;
