@@ -47,10 +47,10 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     // copied from the chunk's last bytes reads 64: two chunks must remain.
     static_assert(ks_kernel_margin >= 2 * chunk_size);
     // An ASCII run within the chunk, the group closed before it.
-    const auto put_run = [&](const unsigned char* from, std::size_t count) {
-        out = writer.put_group_end_before(out, count);
-        Vector::copy_ascii(out, from, count);
-        out += count;
+    const auto put_run = [&writer](char* to, const unsigned char* from, std::size_t count) {
+        to = writer.put_group_end_before(to, count);
+        Vector::copy_ascii(to, from, count);
+        return to + count;
     };
     while (static_cast<std::size_t>(end - in) >= ks_kernel_margin) {
         const std::uint64_t high = Vector::high_bit_mask(in);
@@ -94,12 +94,12 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
         while (leads != 0) {
             const auto lead = static_cast<std::size_t>(__builtin_ctzll(leads));
             leads &= leads - 1;
-            put_run(in + at, lead - at);
+            out = put_run(out, in + at, lead - at);
             out = convert_ks_token(writer, out, in + lead);
             at = lead + 2;
         }
         if (at < chunk_size) {
-            put_run(in + at, chunk_size - at);
+            out = put_run(out, in + at, chunk_size - at);
             at = chunk_size;
         }
         in += at;
