@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "scan.hpp"
 #include "token_table.hpp"
@@ -9,6 +10,9 @@
 namespace hanfold {
 
 namespace {
+
+// From this many high bytes in a chunk on, the character walk is the faster.
+constexpr int dense_chunk_high_bytes = 44;
 
 using State = Utf8Reader::State;
 
@@ -140,124 +144,193 @@ Step step(TarnelWriter& writer, char* out, State& state, const unsigned char* p,
     return {out, 0};
 }
 
+// The fast walk over chunks of 64 bytes, for as long as the text holds only
+// what it takes: ASCII, and well-formed three-byte sequences (every syllable,
+// most of what Korean text holds) whose character is a plain token or a KS
+// code that no table holds. It stops at anything else, and where fewer than
+// a chunk and 16 bytes remain, and leaves that to the one step that handles
+// every case.
+//
+// A chunk is read once into the masks of its byte classes. When its leads
+// (E1..EF) and continuation bytes fit together, each lead followed by two
+// continuation bytes and nothing else high, every sequence in it is well
+// formed: then a chunk of dense Korean text is walked character by character,
+// ASCII bytes too, from the mask of the bytes that begin one and the scalars
+// decoded at every place at once, so that no step branches on the text; and
+// a chunk with few high bytes lead by lead, with the ASCII run before each
+// copied whole and the group closed before it without a branch. Other chunks
+// are walked run by run, each sequence checked.
+struct Progress {
+    const unsigned char* in;
+    char* out;
+};
+
+Progress walk_chunks(const unsigned char* p, const unsigned char* end, char* out,
+                     TarnelWriter& block_writer, bool& block_takes_final) {
+    // Local copies, which the compiler keeps in registers: stores through
+    // `out` could alias the caller's.
+    TarnelWriter writer = block_writer;
+    bool takes_final = block_takes_final;
+    // A sequence that begins in a chunk may end 2 bytes past it, and a short
+    // ASCII run is copied 16 bytes at a time.
+    constexpr std::size_t margin = chunk_size + 16;
+    // The character of a well-formed sequence: its output written, or false
+    // when it is not the walk's to take.
+    const auto put_scalar = [&](char32_t scalar) {
+        const std::uint16_t entry = tables::bmp_entries[scalar];
+        const std::size_t id = entry & tables::entry_id_mask;
+        if (id < tables::unmapped_id) {
+            out = writer.put_token(out, id);
+        } else if (id == tables::unmapped_id) {
+            const unsigned code = tables::bmp_ks_codes[scalar];
+            out = writer.put_unmapped_code(out, code >> 8, code & 0xFFU);
+        } else {
+            return false; // a jamo, a surrogate, a character KS lacks
+        }
+        takes_final = (entry & tables::takes_final) != 0;
+        return true;
+    };
+    const auto put_character_at = [&](const unsigned char* q) {
+        return put_scalar((q[0] & 0x0FU) << 12 | (q[1] & 0x3FU) << 6 | (q[2] & 0x3FU));
+    };
+    const auto is_continuation = [](unsigned byte) {
+        return static_cast<unsigned>((byte & 0xC0U) == 0x80U);
+    };
+    while (static_cast<std::size_t>(end - p) >= margin) {
+        const Utf8Classes classes = scan::utf8_classes(p);
+        if (classes.high == 0) {
+            out = writer.put_ascii(out, p, chunk_size);
+            takes_final = false;
+            p += chunk_size;
+            continue;
+        }
+        // The bytes after the chunk that its last sequence takes: bit 0 for
+        // a sequence from byte 62 or 63, bit 1 too for one from byte 63.
+        const auto overhang = static_cast<unsigned>(classes.lead3 >> 62);
+        const unsigned spilled = (overhang & 1U) | (overhang >> 1) * 3U;
+        const bool well_formed =
+            (classes.high & ~classes.continuation & ~classes.lead3) == 0 &&
+            classes.continuation == (classes.lead3 << 1 | classes.lead3 << 2) &&
+            (spilled & ~(is_continuation(p[64]) | is_continuation(p[65]) << 1)) == 0;
+        if (well_formed) {
+            if (count_bits_portable(classes.high) >= dense_chunk_high_bytes) {
+                alignas(16) std::uint16_t scalars[chunk_size];
+                scan::utf8_scalars(p, scalars);
+                std::uint64_t starts = ~classes.continuation;
+                do {
+                    const auto at = static_cast<std::size_t>(std::countr_zero(starts));
+                    starts &= starts - 1;
+                    if (!put_scalar(scalars[at])) {
+                        p += at;
+                        goto stop;
+                    }
+                } while (starts != 0);
+            } else {
+                std::size_t at = 0;
+                const auto put_run = [&](std::size_t run_end) {
+                    const std::size_t count = run_end - at;
+                    out = writer.put_group_end_before(out, count);
+                    for (std::size_t done = 0; done < count; done += 16)
+                        std::memcpy(out + done, p + at + done, 16);
+                    out += count;
+                    takes_final = takes_final && count == 0;
+                };
+                std::uint64_t leads = classes.lead3;
+                do {
+                    const auto lead = static_cast<std::size_t>(std::countr_zero(leads));
+                    leads &= leads - 1;
+                    put_run(lead);
+                    if (!put_character_at(p + lead)) {
+                        p += lead;
+                        goto stop;
+                    }
+                    at = lead + 3;
+                } while (leads != 0);
+                if (at < chunk_size)
+                    put_run(chunk_size);
+            }
+            p += chunk_size + (spilled & 1U) + (spilled >> 1);
+            continue;
+        }
+        // Some sequence here is not a plain three-byte one: each is checked.
+        std::size_t at = 0;
+        do {
+            const std::uint64_t ahead = classes.high >> at;
+            if ((ahead & 1U) == 0) {
+                const std::size_t run = ahead == 0
+                                            ? chunk_size - at
+                                            : static_cast<std::size_t>(std::countr_zero(ahead));
+                out = writer.put_chunk_ascii(out, p + at, run);
+                takes_final = false;
+                at += run;
+                continue;
+            }
+            const unsigned char* const q = p + at;
+            const bool three_bytes = ((classes.lead3 >> at) & 1U) != 0 &&
+                                     is_continuation(q[1]) != 0 && is_continuation(q[2]) != 0;
+            if (!three_bytes || !put_character_at(q))
+                break;
+            at += 3;
+        } while (at < chunk_size);
+        p += at;
+        if (at < chunk_size)
+            break;
+    }
+stop:
+    block_writer = writer;
+    block_takes_final = takes_final;
+    return {p, out};
+}
+
 } // namespace
 
-// Text is taken in chunks of 64 bytes, each read once into its high-bit mask:
-// a chunk of ASCII is copied whole, ASCII runs in a chunk are copied run by
-// run, and a well-formed three-byte sequence (every syllable, most of what
-// Korean text holds) is decoded and looked up in place. Everything else takes
-// the one step that handles every case.
-char* Utf8Reader::read(const unsigned char* p, std::size_t size, char* out,
-                       TarnelWriter& block_writer) {
-    const unsigned char* const end_of_block = p + size;
+char* Utf8Reader::read(const unsigned char* p, std::size_t size, char* out, TarnelWriter& writer) {
+    const unsigned char* const end = p + size;
     // A sequence cut at the end of the last block takes its rest from here.
-    if (partial_size_ > 0 && p != end_of_block) {
+    if (partial_size_ > 0 && p != end) {
         const std::size_t own = partial_size_;
         unsigned char joined[4];
         std::size_t joined_size = 0;
         for (; joined_size < own; ++joined_size)
             joined[joined_size] = partial_[joined_size];
-        for (const unsigned char* q = p; joined_size < 4 && q != end_of_block; ++q)
+        for (const unsigned char* q = p; joined_size < 4 && q != end; ++q)
             joined[joined_size++] = *q;
         const Sequence sequence = decode(joined, joined_size);
         if (sequence.kind == Sequence::cut_short) { // still cut short: a tiny block
-            for (; p != end_of_block; ++p)
+            for (; p != end; ++p)
                 partial_[partial_size_++] = *p;
         } else {
             partial_size_ = 0;
             if (sequence.kind == Sequence::character) {
-                out = put_character(block_writer, out, state_, sequence.scalar);
+                out = put_character(writer, out, state_, sequence.scalar);
                 p += sequence.length - own;
             } else {
                 // The lead alone is malformed; the bytes after it, all
                 // continuation bytes, are read afresh and are malformed too.
                 for (std::size_t n = 0; n < own; ++n)
-                    out = put_malformed(block_writer, out, state_, partial_[n]);
+                    out = put_malformed(writer, out, state_, partial_[n]);
             }
         }
     }
 
-    // Local copies, which the compiler keeps in registers: stores through
-    // `out` could alias the members.
-    TarnelWriter writer = block_writer;
-    State state = state_;
-    const unsigned char* const end = end_of_block;
-    // The one step for everything else works on the caller's writer and the
-    // members, so that the locals never have their address taken.
-    const auto take_step = [&](const unsigned char* at, std::size_t available) {
-        block_writer = writer;
-        state_ = state;
-        const Step result = step(block_writer, out, state_, at, available);
-        writer = block_writer;
-        state = state_;
-        out = result.out;
-        return result.taken;
-    };
-    const auto before_ascii = [&] {
-        if (state.pending_initial != 0) { // an initial that found no medial
-            out = writer.put_unmapped_char(out, state.pending_initial);
-            state.pending_initial = 0;
-        }
-        state.takes_final = false;
-    };
-
     while (p != end) {
-        const std::size_t available = static_cast<std::size_t>(end - p);
-        // A sequence that begins in a chunk may end 3 bytes past it, and a
-        // short ASCII run is copied 16 bytes at a time.
-        if (available >= chunk_size + 16 && !state.at_start) {
-            const std::uint64_t high = scan::high_bit_mask(p);
-            if (high == 0) {
-                before_ascii();
-                out = writer.put_ascii(out, p, chunk_size);
-                p += chunk_size;
-                continue;
-            }
-            const unsigned char* const chunk = p;
-            while (p < chunk + chunk_size) {
-                const auto at = static_cast<std::size_t>(p - chunk);
-                const std::uint64_t ahead = high >> at;
-                if ((ahead & 1U) == 0) {
-                    const std::size_t run = ahead == 0
-                                                ? chunk_size - at
-                                                : static_cast<std::size_t>(std::countr_zero(ahead));
-                    before_ascii();
-                    out = writer.put_chunk_ascii(out, p, run);
-                    p += run;
-                    continue;
-                }
-                // The fast way for a well-formed three-byte sequence with a
-                // plain token, when no initial waits for its medial.
-                const unsigned b0 = p[0];
-                const unsigned b1 = p[1];
-                const unsigned b2 = p[2];
-                const char32_t scalar = (b0 & 0x0FU) << 12 | (b1 & 0x3FU) << 6 | (b2 & 0x3FU);
-                if ((b0 & 0xF0U) == 0xE0U && ((b1 ^ 0x80U) | (b2 ^ 0x80U)) < 0x40U &&
-                    scalar >= 0x800 && state.pending_initial == 0) {
-                    const std::uint16_t entry = tables::bmp_entries[scalar];
-                    const std::size_t id = entry & tables::entry_id_mask;
-                    if (id < tables::unmapped_id) {
-                        out = writer.put_token(out, id);
-                        state.takes_final = (entry & tables::takes_final) != 0;
-                        p += 3;
-                        continue;
-                    }
-                }
-                p += take_step(p, static_cast<std::size_t>(end - p));
-            }
-            continue;
+        if (state_.pending_initial == 0 && !state_.at_start) {
+            const Progress progress = walk_chunks(p, end, out, writer, state_.takes_final);
+            p = progress.in;
+            out = progress.out;
+            if (p == end)
+                break;
         }
-        const std::size_t taken = take_step(p, available);
-        if (taken == 0) {
+        const Step result = step(writer, out, state_, p, static_cast<std::size_t>(end - p));
+        out = result.out;
+        if (result.taken == 0) {
             // Cut short at the end of the block: keep it for the next.
             for (const unsigned char* q = p; q != end; ++q)
                 partial_[partial_size_++] = *q;
             break;
         }
-        p += taken;
+        p += result.taken;
     }
-    block_writer = writer;
-    state_ = state;
     return out;
 }
 

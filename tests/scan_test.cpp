@@ -1,5 +1,6 @@
 // Every scanner this machine can run against a walk over the bytes: the
-// high-bit mask of a chunk, and the step from one token to the next.
+// high-bit mask of a chunk, UTF-8's byte classes and scalars, and the step
+// from one token to the next.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,15 +30,20 @@ std::uint64_t walked_mask(const unsigned char* p) {
 struct Scanner {
     std::string name;
     std::function<std::uint64_t(const unsigned char*)> high_bit_mask;
+    std::function<Utf8Classes(const unsigned char*)> utf8_classes;
+    std::function<void(const unsigned char*, std::uint16_t (&)[64])> utf8_scalars;
 };
 
 std::vector<Scanner> scanners() {
-    std::vector<Scanner> all = {{"portable", scan_portable::high_bit_mask}};
+    std::vector<Scanner> all = {{"portable", scan_portable::high_bit_mask,
+                                 scan_portable::utf8_classes, scan_portable::utf8_scalars}};
 #if defined(__SSE2__)
-    all.push_back({"sse2", scan_sse2::high_bit_mask});
+    all.push_back(
+        {"sse2", scan_sse2::high_bit_mask, scan_sse2::utf8_classes, scan_sse2::utf8_scalars});
 #endif
 #if defined(__aarch64__) && defined(__ARM_NEON) && defined(__AARCH64EL__)
-    all.push_back({"neon", scan_neon::high_bit_mask});
+    all.push_back(
+        {"neon", scan_neon::high_bit_mask, scan_neon::utf8_classes, scan_neon::utf8_scalars});
 #endif
     return all;
 }
@@ -70,6 +76,40 @@ TEST_P(ScannerTest, EachByteAloneSetsItsBit) {
             chunk[at] = byte;
             ASSERT_EQ(GetParam().high_bit_mask(chunk), walked_mask(chunk)) << at;
         }
+}
+
+// UTF-8's byte classes and the scalars at each place, against a walk, on
+// bytes at the edges of each class.
+TEST_P(ScannerTest, Utf8ClassesAndScalarsMatchAWalk) {
+    Random random(8);
+    static constexpr unsigned char edges[] = {0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xC2, 0xDF,
+                                              0xE0, 0xE1, 0xEA, 0xED, 0xEF, 0xF0, 0xFF};
+    std::vector<unsigned char> buffer(64 + 2 + 16);
+    for (int n = 0; n < 20000; ++n) {
+        for (auto& byte : buffer)
+            byte = random.below(2) == 0 ? edges[random.below(sizeof edges)]
+                                        : static_cast<unsigned char>(random.below(256));
+        const unsigned char* p = buffer.data() + random.below(16);
+        Utf8Classes walked{};
+        std::uint16_t walked_scalars[64];
+        for (int k = 0; k < 64; ++k) {
+            const unsigned byte = p[k];
+            walked.high |= std::uint64_t{byte >= 0x80} << k;
+            walked.continuation |= std::uint64_t{byte >= 0x80 && byte <= 0xBF} << k;
+            walked.lead3 |= std::uint64_t{byte >= 0xE1 && byte <= 0xEF} << k;
+            walked_scalars[k] = static_cast<std::uint16_t>(
+                byte < 0x80 ? byte
+                            : (byte & 0x0FU) << 12 | (p[k + 1] & 0x3FU) << 6 | (p[k + 2] & 0x3FU));
+        }
+        const Utf8Classes classes = GetParam().utf8_classes(p);
+        ASSERT_EQ(classes.high, walked.high) << n;
+        ASSERT_EQ(classes.continuation, walked.continuation) << n;
+        ASSERT_EQ(classes.lead3, walked.lead3) << n;
+        std::uint16_t scalars[64];
+        GetParam().utf8_scalars(p, scalars);
+        for (int k = 0; k < 64; ++k)
+            ASSERT_EQ(scalars[k], walked_scalars[k]) << n << " at " << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Available, ScannerTest, ::testing::ValuesIn(scanners()),

@@ -226,6 +226,87 @@ TEST(Utf8Differential, AsciiRunsBetweenPiecesInLargeBlocks) {
     }
 }
 
+// Korean text as it mostly comes, ASCII and three-byte sequences whose chunks
+// the reader walks without checking each sequence, dense and sparse, with a
+// rare intruder that such a chunk must not take for its own: a lead of
+// another length, an overlong or valid E0 sequence, a surrogate, a stray or
+// missing continuation byte, a jamo that composes, a character KS lacks.
+// Intruders fall at every place, chunk edges among them.
+const std::vector<std::string> chunk_intruders = {
+    utf8(0x1100) + utf8(0x1161), // composes
+    utf8(0x1112),                // an initial that finds no medial
+    utf8(0x11A8),                // a final, joining a syllable or not
+    utf8(0x0800),
+    utf8(0x0FFF), // valid, with the lead E0
+    "\xE0\x80\x80",
+    "\xE0\x9F\xBF", // overlong
+    "\xED\xA0\x80",
+    "\xED\xBF\xBF", // surrogates
+    "\xEA\xB0",
+    "\xEA", // cut short
+    "\x80",
+    "\xBF\xBF", // stray
+    utf8(0xE9),
+    utf8(0xB0), // two bytes
+    utf8(0x1F600),
+    utf8(0xFEFF),
+    utf8(0x0E01), // four bytes; a BOM; Thai
+};
+
+// Each intruder at every place of a chunk of syllables, the last two bytes
+// and the two after the chunk among them, in dense text and in sparse.
+TEST(Utf8Differential, IntruderAtEveryPlaceOfAChunk) {
+    for (const bool sparse : {false, true}) {
+        const std::string piece = sparse ? utf8(0xD7A3) + "ab cd" : utf8(0xAC01);
+        for (const auto& intruder : chunk_intruders)
+            for (std::size_t lead = 0; lead < 3; ++lead)
+                for (std::size_t before = 0; before < 30; ++before) {
+                    std::string input(lead, 'a');
+                    for (std::size_t k = 0; k < before; ++k)
+                        input += piece;
+                    input += intruder;
+                    for (std::size_t k = 0; k < 30; ++k)
+                        input += piece;
+                    for (const auto policy : {policy_none, policy_xi})
+                        ASSERT_EQ(convert_whole<Utf8Converter>(input, policy),
+                                  reference_convert_utf8(input, policy))
+                            << "intruder " << ::testing::PrintToString(intruder) << " after "
+                            << lead << " + " << before << ", " << policy_name(policy);
+                }
+    }
+}
+
+TEST(Utf8Differential, WellFormedChunksAndRareIntruders) {
+    const auto& intruders = chunk_intruders;
+    Random random(6464);
+    for (int n = 0; n < 1200; ++n) {
+        // Mostly Korean (dense chunks) or mostly ASCII (sparse ones).
+        const std::size_t ascii_percent = random.below(2) == 0 ? 15 : 75;
+        const std::size_t intruder_per_mille = random.below(3) == 0 ? 0 : 1 + random.below(15);
+        std::string input;
+        for (const std::size_t size = 100 + random.below(3000); input.size() < size;) {
+            const std::size_t pick = random.below(1000);
+            if (pick < intruder_per_mille) {
+                input += intruders[random.below(intruders.size())];
+            } else if (pick % 100 < ascii_percent) {
+                for (std::size_t k = 1 + random.below(random.below(4) == 0 ? 40 : 3); k > 0; --k)
+                    input += random.byte_in(0x20, 0x7E);
+            } else if (pick % 10 < 8) {
+                input += utf8(0xAC00 + static_cast<char32_t>(random.below(11172)));
+            } else if (pick % 2 == 0) {
+                input += utf8(0x3000 + static_cast<char32_t>(random.below(0x100)));
+            } else {
+                input += utf8(0x4E00 + static_cast<char32_t>(random.below(0x5200)));
+            }
+        }
+        const auto policy = all_policies[random.below(all_policies.size())];
+        const std::vector<std::size_t> blocks = {64 + random.below(4000), 1 + random.below(400)};
+        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks),
+                  reference_convert_utf8(input, policy))
+            << "input " << n << ", policy " << policy_name(policy);
+    }
+}
+
 // ---- The pipeline: uhanfold writes what iconv -f UTF-8 -t EUC-KR | hanfold does --
 
 class Iconv {
