@@ -31,8 +31,10 @@ struct Avx2 {
         }
         return _mm256_movemask_epi8(inside) == -1;
     }
+    // The first 32 bytes whatever the count: a loop's exit would be
+    // mispredicted between runs of 0, 1 and more.
     static void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
-        for (std::size_t done = 0; done < count; done += 32)
+        for (std::size_t done = 0; done == 0 || done < count; done += 32)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done),
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done)));
     }

@@ -16,8 +16,10 @@ struct Neon {
     }
     // AArch64 counts bits with one vector instruction, no call.
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
+    // The first 32 bytes whatever the count: a loop's exit would be
+    // mispredicted between runs of 0, 1 and more.
     static void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
-        for (std::size_t done = 0; done < count; done += 16)
+        for (std::size_t done = 0; done < 32 || done < count; done += 16)
             vst1q_u8(reinterpret_cast<std::uint8_t*>(out + done), vld1q_u8(from + done));
     }
 };

@@ -15,8 +15,10 @@ struct Portable {
         return scan_portable::high_bit_mask(p);
     }
     static int count_bits(std::uint64_t mask) { return count_bits_portable(mask); }
+    // The first 16 bytes whatever the count: a loop's exit would be
+    // mispredicted between runs of 0, 1 and more.
     static void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
-        for (std::size_t done = 0; done < count; done += 8)
+        for (std::size_t done = 0; done < 16 || done < count; done += 8)
             std::memcpy(out + done, from + done, 8);
     }
 };

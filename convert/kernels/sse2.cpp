@@ -26,8 +26,10 @@ struct Sse2 {
         }
         return inside == 0xFFFF;
     }
+    // The first 32 bytes whatever the count: a loop's exit would be
+    // mispredicted between runs of 0, 1 and more.
     static void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
-        for (std::size_t done = 0; done < count; done += 16)
+        for (std::size_t done = 0; done < 32 || done < count; done += 16)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done)));
     }
