@@ -148,7 +148,7 @@ Step step(TarnelWriter& writer, char* out, State& state, const unsigned char* p,
 // what it takes: ASCII, and well-formed three-byte sequences (every syllable,
 // most of what Korean text holds) whose character is a plain token or a KS
 // code that no table holds. It stops at anything else, and where fewer than
-// a chunk and 16 bytes remain, and leaves that to the one step that handles
+// a chunk and 32 bytes remain, and leaves that to the one step that handles
 // every case.
 //
 // A chunk is read once into the masks of its byte classes. When its leads
@@ -171,9 +171,9 @@ Progress walk_chunks(const unsigned char* p, const unsigned char* end, char* out
     // `out` could alias the caller's.
     TarnelWriter writer = block_writer;
     bool takes_final = block_takes_final;
-    // A sequence that begins in a chunk may end 2 bytes past it, and a short
-    // ASCII run is copied 16 bytes at a time.
-    constexpr std::size_t margin = chunk_size + 16;
+    // A sequence that begins in a chunk may end 2 bytes past it, and an
+    // ASCII run that begins at its last byte is copied 32 bytes at least.
+    constexpr std::size_t margin = chunk_size + 32;
     // The character of a well-formed sequence: its output written, or false
     // when it is not the walk's to take.
     const auto put_scalar = [&](char32_t scalar) {

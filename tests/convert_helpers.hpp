@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,9 @@ inline std::string policy_name(UnmappedPolicy policy) {
 }
 
 // Feeds `input` to a converter in blocks cut at the given sizes, taken in
-// turn and repeated; each block's output has exactly the room the converter
-// asks, so that the sanitizers see any store past it.
+// turn and repeated; each block is a copy of exactly its size, and its output
+// has exactly the room the converter asks, so that the sanitizers see any
+// load past the one or store past the other.
 template <typename Conversion>
 std::string convert_in_blocks(Conversion& converter, std::string_view input,
                               const std::vector<std::size_t>& block_sizes) {
@@ -37,8 +39,10 @@ std::string convert_in_blocks(Conversion& converter, std::string_view input,
     std::size_t turn = 0;
     while (!input.empty()) {
         const std::size_t size = std::min(input.size(), block_sizes[turn++ % block_sizes.size()]);
+        const std::vector<char> block(input.begin(),
+                                      input.begin() + static_cast<std::ptrdiff_t>(size));
         std::vector<char> buffer(max_output(size));
-        const char* end = converter.convert(input.data(), size, buffer.data());
+        const char* end = converter.convert(block.data(), size, buffer.data());
         output.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
         input.remove_prefix(size);
     }
