@@ -56,12 +56,17 @@ public:
         return out + count;
     }
 
-    // A run of ASCII bytes within a chunk, `count` of at most 64, copied with
-    // 16-byte stores and no library call: `bytes` must have `count` rounded up
-    // to 16 bytes readable, and `out` room for as many and one more.
+    // A run of ASCII bytes within a chunk, `count` of at most 64 and maybe 0,
+    // the group closed before it without a branch and the bytes copied with
+    // 16-byte stores, the first 32 whatever the count: a loop's exit would be
+    // mispredicted between runs of 0, 1 and more. `bytes` must have `count`
+    // rounded up to 16, and at least 32, bytes readable, and `out` room for
+    // as many and one more.
     char* put_chunk_ascii(char* out, const unsigned char* bytes, std::size_t count) {
-        out = close_group(out);
-        for (std::size_t done = 0; done < count; done += 16)
+        out = put_group_end_before(out, count);
+        std::memcpy(out, bytes, 16);
+        std::memcpy(out + 16, bytes + 16, 16);
+        for (std::size_t done = 32; done < count; done += 16)
             std::memcpy(out + done, bytes + done, 16);
         return out + count;
     }

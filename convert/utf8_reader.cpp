@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "scan.hpp"
 #include "token_table.hpp"
@@ -228,16 +227,8 @@ Progress walk_chunks(const unsigned char* p, const unsigned char* end, char* out
             } else {
                 std::size_t at = 0;
                 const auto put_run = [&](std::size_t run_end) {
-                    const std::size_t count = run_end - at;
-                    out = writer.put_group_end_before(out, count);
-                    // The first 32 bytes whatever the count: a loop's exit
-                    // would be mispredicted between runs of 0, 1 and more.
-                    std::memcpy(out, p + at, 16);
-                    std::memcpy(out + 16, p + at + 16, 16);
-                    for (std::size_t done = 32; done < count; done += 16)
-                        std::memcpy(out + done, p + at + done, 16);
-                    out += count;
-                    takes_final = takes_final && count == 0;
+                    out = writer.put_chunk_ascii(out, p + at, run_end - at);
+                    takes_final = takes_final && run_end == at;
                 };
                 std::uint64_t leads = classes.lead3;
                 do {

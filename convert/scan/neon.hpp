@@ -12,22 +12,7 @@
 
 namespace hanfold::scan_neon {
 
-inline uint8x16_t place_bits(const unsigned char* p) {
-    static constexpr std::uint8_t places[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                                1, 2, 4, 8, 16, 32, 64, 128};
-    const int8x16_t signs = vshrq_n_s8(vreinterpretq_s8_u8(vld1q_u8(p)), 7);
-    return vandq_u8(vreinterpretq_u8_s8(signs), vld1q_u8(places));
-}
-
-// Bit n set where byte n of the 64 at p is 0x80 or more.
-inline std::uint64_t high_bit_mask(const unsigned char* p) {
-    const uint8x16_t low = vpaddq_u8(place_bits(p), place_bits(p + 16));
-    const uint8x16_t high = vpaddq_u8(place_bits(p + 32), place_bits(p + 48));
-    const uint8x16_t quarters = vpaddq_u8(low, high);
-    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quarters, quarters)), 0);
-}
-
-// The same fold for any bytes that are 0xFF or 0.
+// Bit n set where byte n of the four vectors, each byte 0xFF or 0, is 0xFF.
 inline std::uint64_t fold_bits(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
     static constexpr std::uint8_t places[16] = {1, 2, 4, 8, 16, 32, 64, 128,
                                                 1, 2, 4, 8, 16, 32, 64, 128};
@@ -36,6 +21,16 @@ inline std::uint64_t fold_bits(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x1
     const uint8x16_t high = vpaddq_u8(vandq_u8(c, place), vandq_u8(d, place));
     const uint8x16_t quarters = vpaddq_u8(low, high);
     return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quarters, quarters)), 0);
+}
+
+// Each byte's sign spread over the byte.
+inline uint8x16_t sign_bytes(const unsigned char* p) {
+    return vreinterpretq_u8_s8(vshrq_n_s8(vreinterpretq_s8_u8(vld1q_u8(p)), 7));
+}
+
+// Bit n set where byte n of the 64 at p is 0x80 or more.
+inline std::uint64_t high_bit_mask(const unsigned char* p) {
+    return fold_bits(sign_bytes(p), sign_bytes(p + 16), sign_bytes(p + 32), sign_bytes(p + 48));
 }
 
 // Bit n of each mask set where byte n of the 64 at p is 0x80 or more, a

@@ -18,11 +18,16 @@ namespace hanfold::scan_portable {
 inline constexpr std::uint64_t gather_multiplier =
     std::endian::native == std::endian::little ? 0x0102040810204080U : 0x8040201008040201U;
 
+// Bit n set where byte n of the eight in `word`, as loaded, has its top bit.
+inline std::uint64_t gather_top_bits(std::uint64_t word) {
+    return (((word >> 7) & 0x0101010101010101U) * gather_multiplier) >> 56;
+}
+
 // Bit n set where byte n of the eight at p is 0x80 or more.
 inline std::uint64_t high_bits_of_8(const unsigned char* p) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    return (((word >> 7) & 0x0101010101010101U) * gather_multiplier) >> 56;
+    return gather_top_bits(word);
 }
 
 // Bit n set where byte n of the 64 at p is 0x80 or more.
@@ -47,12 +52,9 @@ inline Utf8Classes utf8_classes(const unsigned char* p) {
         const std::uint64_t continuation = word & ~(word << 1);
         const std::uint64_t nonzero_low = ((word & low_nibbles) + low_nibbles) << 3;
         const std::uint64_t lead3 = word & (word << 1) & (word << 2) & ~(word << 3) & nonzero_low;
-        const auto gather = [](std::uint64_t marked) {
-            return (((marked >> 7) & 0x0101010101010101U) * gather_multiplier) >> 56;
-        };
-        classes.high |= gather(word) << (8 * n);
-        classes.continuation |= gather(continuation) << (8 * n);
-        classes.lead3 |= gather(lead3) << (8 * n);
+        classes.high |= gather_top_bits(word) << (8 * n);
+        classes.continuation |= gather_top_bits(continuation) << (8 * n);
+        classes.lead3 |= gather_top_bits(lead3) << (8 * n);
     }
     return classes;
 }
