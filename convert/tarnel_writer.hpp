@@ -103,6 +103,20 @@ public:
     UnmappedPolicy policy() const { return policy_; }
     char* put_group_end(char* out) { return close_group(out); }
 
+    // For a kernel that knows from its chunk where the group stands at each
+    // token: the state to take up, and to leave when it is done.
+    bool group_open() const { return after_other_ == 0; }
+    void set_group_open(bool open) { after_other_ = open ? 0 : 1; }
+
+    // A mapped token in the form the caller chose, 0 after a syllable and 1
+    // after anything else, stored whole as put_token stores it; the writer's
+    // state is left alone.
+    char* put_token_in_form(char* out, std::size_t id, std::size_t form) const {
+        const tables::TokenOutput& output = tables::token_outputs[2 * id + form];
+        std::memcpy(out, output.text, sizeof output);
+        return out + output.length;
+    }
+
 private:
     char* close_group(char* out) {
         if (after_other_ == 0)

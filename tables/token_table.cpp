@@ -303,14 +303,20 @@ constexpr bool hanja_rows_unmapped() {
 }
 static_assert(hanja_rows_unmapped(), "a kernel writes the markers of Hanja rows unlooked-up");
 
+// Exactly the codes of these rows are syllables, so a kernel can tell one by
+// its bytes alone.
 constexpr bool hangul_rows_syllables() {
-    for (unsigned lead = first_syllable_lead; lead <= last_syllable_lead; ++lead)
-        for (unsigned second = 0xA1; second <= 0xFE; ++second)
-            if (!is_syllable_id(pair_ids.ids[pair_slot(lead, second)]))
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            const bool in_rows = lead >= first_syllable_lead && lead <= last_syllable_lead &&
+                                 second >= 0xA1 && second <= 0xFE;
+            if (is_syllable_id(pair_ids.ids[pair_slot(lead, second)]) != in_rows)
                 return false;
+        }
+    }
     return true;
 }
-static_assert(hangul_rows_syllables(), "the kernels take chunks of these rows as syllables");
+static_assert(hangul_rows_syllables(), "the kernels tell syllables by these rows");
 static_assert(pair_ids.repeated_keys == 0, "no key stands in two rows of either table");
 
 constexpr bool every_row_has_its_pair() {
@@ -413,6 +419,12 @@ constexpr std::array<TokenOutput, 2 * token_id_count> make_token_outputs() {
         const CodeText code = syllable_code(syllable_order.s_of[id]);
         outputs[2 * id] = make_output("", code.bytes, code.length);
         outputs[2 * id + 1] = make_output("\\hg{", code.bytes, code.length);
+        // The group's end just past the text, for a kernel that closes the
+        // group after a syllable by counting one byte more.
+        for (std::size_t form = 0; form < 2; ++form) {
+            TokenOutput& output = outputs[2 * id + form];
+            output.text[output.length] = '}';
+        }
     }
     for (std::size_t n = 0; n < symbol_row_count; ++n) {
         const std::size_t id = first_symbol_id + n;
@@ -437,6 +449,15 @@ constexpr bool outputs_fit() {
     return true;
 }
 static_assert(outputs_fit(), "an edge and the longest value fit one store");
+
+constexpr bool syllables_carry_group_end() {
+    for (std::size_t n = 0; n < 2 * std::size_t{syllable_count}; ++n)
+        if (built_outputs[n].length >= sizeof built_outputs[n].text ||
+            built_outputs[n].text[built_outputs[n].length] != '}')
+            return false;
+    return true;
+}
+static_assert(syllables_carry_group_end(), "a syllable's text and the group's end fit one store");
 
 } // namespace
 

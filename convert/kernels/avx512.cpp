@@ -7,7 +7,7 @@
 #include <cstring>
 #include <immintrin.h>
 
-HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2,popcnt")
+HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")
 #include "walk_chunks.hpp"
 
 namespace hanfold {
@@ -47,6 +47,11 @@ constexpr MarkerLayout make_marker_layout() {
 }
 
 constexpr MarkerLayout marker_layout = make_marker_layout();
+// The places 0..31 of a half chunk, as 16-bit lanes.
+alignas(64) constexpr std::uint16_t entry_places[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
 constexpr std::uint64_t template_places = 0x8787878787878787U; // bytes 0, 1, 2 and 7 of eight
 
 struct Avx512 {
@@ -56,6 +61,38 @@ struct Avx512 {
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
     static void copy_ascii(char* out, const unsigned char* from, std::size_t /*count*/) {
         _mm512_storeu_si512(out, _mm512_loadu_si512(from));
+    }
+
+    // Bit n set where byte n of the 64 at p is from lowest to highest.
+    static std::uint64_t bytes_in_range(const unsigned char* p, unsigned lowest, unsigned highest) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        return _mm512_mask_cmple_epu8_mask(
+            _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(lowest))), bytes,
+            _mm512_set1_epi8(static_cast<char>(highest)));
+    }
+
+    // The entries of a chunk's codes, packed by the mask of their leads: the
+    // place (base + the lead's place in the chunk) with the bits of `forms`
+    // and `closing` at that place. Writes 64 bytes, returns the count.
+    static std::size_t put_code_entries(std::uint16_t* entries, std::uint64_t leads,
+                                        std::uint64_t forms, std::uint64_t closing, unsigned base) {
+        const __m512i places = _mm512_add_epi16(_mm512_load_si512(entry_places),
+                                                _mm512_set1_epi16(static_cast<short>(base)));
+        const __m512i form_bit = _mm512_set1_epi16(static_cast<short>(1U << entry_form_shift));
+        const __m512i closes_bit = _mm512_set1_epi16(static_cast<short>(1U << entry_closes_shift));
+        std::size_t count = 0;
+        for (unsigned half = 0; half < 2; ++half) {
+            const auto bits = [half](std::uint64_t mask) {
+                return static_cast<__mmask32>(mask >> (32 * half));
+            };
+            __m512i entry =
+                _mm512_add_epi16(places, _mm512_set1_epi16(static_cast<short>(32 * half)));
+            entry = _mm512_mask_add_epi16(entry, bits(forms), entry, form_bit);
+            entry = _mm512_mask_add_epi16(entry, bits(closing), entry, closes_bit);
+            _mm512_storeu_si512(entries + count, _mm512_maskz_compress_epi16(bits(leads), entry));
+            count += static_cast<std::size_t>(__builtin_popcount(bits(leads)));
+        }
+        return count;
     }
 
     static bool all_codes_in(const unsigned char* p, unsigned lowest, unsigned highest) {

@@ -1,6 +1,7 @@
 // What every kernel's file includes before its instruction-set region.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 

@@ -31,12 +31,170 @@ inline constexpr unsigned hanja_code_high = tables::last_hanja_lead | 0xFEU << 8
 // token walk is the faster: measured on the four bench corpora, with little
 // difference between 32 and 48.
 inline constexpr int dense_chunk_high_bytes = 40;
+inline constexpr int dense_segment_high_bytes = 16 * 40;
 
 // Vector has high_bit_mask(p) of the 64 bytes at p, count_bits(mask), and
 // copy_ascii(out, from, count) for a count up to 64, which may read and
 // write 64 bytes; and may have all_codes_in(p, lowest, highest), whether the
 // 64 bytes at p are 32 codes with leads and second bytes in those ranges, and
 // spell_hanja, which writes the markers of such a chunk of Hanja.
+//
+// One chunk from `in`, which begins a token; `in` and `out` move past it.
+template <typename Vector>
+void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer) {
+    // An ASCII run within the chunk, the group closed before it.
+    const auto put_run = [&writer](char* to, const unsigned char* from, std::size_t count) {
+        to = writer.put_group_end_before(to, count);
+        Vector::copy_ascii(to, from, count);
+        return to + count;
+    };
+    const std::uint64_t high = Vector::high_bit_mask(in);
+    if constexpr (requires { Vector::all_codes_in(in, 0U, 0U); }) {
+        if (high == ~std::uint64_t{0}) {
+            // A chunk of 32 syllables, one group: nothing to test per token.
+            if (Vector::all_codes_in(in, syllable_code_low, syllable_code_high)) {
+                out = convert_ks_token(writer, out, in);
+                for (std::size_t at = 2; at < chunk_size; at += 2)
+                    out = writer.put_syllable_after_syllable(out, ks_token_id(in + at));
+                in += chunk_size;
+                return;
+            }
+            // A chunk of 32 Hanja codes, every one unmapped.
+            if (Vector::all_codes_in(in, hanja_code_low, hanja_code_high)) {
+                if constexpr (requires { Vector::spell_hanja(in, out, writer); }) {
+                    out = Vector::spell_hanja(in, out, writer);
+                } else {
+                    for (std::size_t at = 0; at < chunk_size; at += 2)
+                        out = writer.put_unmapped_code(out, in[at], in[at + 1]);
+                }
+                in += chunk_size;
+                return;
+            }
+        }
+    }
+    std::size_t at = 0;
+    if (Vector::count_bits(high) >= dense_chunk_high_bytes) {
+        // Few ASCII bytes: every token is a step.
+        do {
+            const std::size_t id = ks_token_id(in + at);
+            at = next_token(high, at);
+            // An unmapped token is always a code: its two bytes end at `at`.
+            out = put_ks_token(writer, out, id, in + at - 2);
+        } while (at < chunk_size);
+        in += at;
+        return;
+    }
+    // Every code is a step, with the ASCII run before it.
+    std::uint64_t leads = lead_bytes(high);
+    while (leads != 0) {
+        const auto lead = static_cast<std::size_t>(__builtin_ctzll(leads));
+        leads &= leads - 1;
+        out = put_run(out, in + at, lead - at);
+        out = convert_ks_token(writer, out, in + lead);
+        at = lead + 2;
+    }
+    if (at < chunk_size) {
+        out = put_run(out, in + at, chunk_size - at);
+        at = chunk_size;
+    }
+    in += at;
+}
+
+// A segment is 16 chunks. A kernel that can pack the places of a chunk's
+// codes into a list (put_code_entries) walks a segment of mixed text code by
+// code over that list: the walk's one loop runs for the whole segment, so
+// its end is mispredicted once a segment and not once a chunk, and no chunk
+// chooses between walks. Dense segments go chunk by chunk.
+inline constexpr std::size_t segment_chunks = 16;
+inline constexpr std::size_t segment_size = segment_chunks * chunk_size;
+
+// An entry of the list: the place of a code's lead in the segment, its form
+// (1: the form after anything else), and whether ASCII follows a syllable,
+// which then closes the group by counting the "}" its output carries.
+inline constexpr std::uint16_t entry_place_mask = 0x3FFF;
+inline constexpr unsigned entry_form_shift = 14;
+inline constexpr unsigned entry_closes_shift = 15;
+static_assert(segment_size + 1 <= entry_place_mask);
+
+// The leads among `leads`, places in the 64 bytes at `chunk`, whose codes are
+// syllables, told by their bytes alone: the tables prove that exactly the
+// codes of the Hangul rows are syllables.
+template <typename Vector>
+std::uint64_t syllable_leads(const unsigned char* chunk, std::uint64_t leads) {
+    return leads &
+           Vector::bytes_in_range(chunk, tables::first_syllable_lead, tables::last_syllable_lead) &
+           Vector::bytes_in_range(chunk + 1, 0xA1, 0xFE);
+}
+
+// An ASCII run of any length: 64 bytes whatever the count, then more.
+template <typename Vector>
+char* copy_run(char* out, const unsigned char* from, std::size_t count) {
+    Vector::copy_ascii(out, from, chunk_size);
+    for (std::size_t done = chunk_size; done < count; done += chunk_size)
+        Vector::copy_ascii(out + done, from + done, chunk_size);
+    return out + count;
+}
+
+// The segment at `in`, which begins a token; `in` and `out` move past it.
+template <typename Vector>
+void walk_segment(const unsigned char*& in, char*& out, TarnelWriter& writer,
+                  const std::uint64_t (&highs)[segment_chunks]) {
+    // The list, with room for a whole store of entries past the last.
+    std::uint16_t entries[segment_chunks * chunk_size / 2 + 32];
+    std::size_t count = 0;
+    // The second byte of the previous chunk's last code, at byte 0.
+    std::uint64_t carry = 0;
+    // The previous chunk's syllables: the token before bytes 0 and 1 of this
+    // chunk is a syllable where one of them began at 62 or 63.
+    std::uint64_t syllables_before = std::uint64_t{writer.group_open()} << 62;
+    std::uint64_t syllables = 0;
+    std::uint64_t closing = 0;
+    const bool opens_with_ascii = in[0] < 0x80;
+    for (std::size_t chunk = 0; chunk < segment_chunks; ++chunk) {
+        const unsigned char* const p = in + chunk * chunk_size;
+        const std::uint64_t leads = lead_bytes(highs[chunk] & ~carry);
+        syllables = syllable_leads<Vector>(p, leads);
+        const std::uint64_t after_syllable = syllables << 2 | syllables_before >> 62;
+        // The token after a code that ends the chunk begins at byte 64 or 65.
+        const std::uint64_t code_follows = leads >> 2 | std::uint64_t{p[chunk_size] >= 0x80} << 62 |
+                                           std::uint64_t{p[chunk_size + 1] >= 0x80} << 63;
+        closing = syllables & ~code_follows;
+        count += Vector::put_code_entries(entries + count, leads, ~after_syllable, closing,
+                                          static_cast<unsigned>(chunk * chunk_size));
+        carry = leads >> 63;
+        syllables_before = syllables;
+    }
+    // A segment that begins with ASCII where the group is open closes it.
+    *out = '}';
+    out += writer.group_open() && opens_with_ascii;
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t entry = entries[n];
+        const std::size_t lead = entry & entry_place_mask;
+        const std::size_t form = (entry >> entry_form_shift) & 1U;
+        out = copy_run<Vector>(out, in + at, lead - at);
+        const std::size_t id = ks_token_id(in + lead);
+        if (id == tables::unmapped_id) [[unlikely]] {
+            writer.set_group_open(form == 0);
+            out = writer.put_unmapped_code(out, in[lead], in[lead + 1]);
+        } else {
+            out = writer.put_token_in_form(out, id, form);
+            out += entry >> entry_closes_shift;
+        }
+        at = lead + 2;
+    }
+    // The segment ends after the last chunk, or a byte later where that
+    // chunk's last code takes the next byte.
+    const std::size_t segment_end = segment_size + carry;
+    const std::size_t last_run = segment_end - at;
+    out = copy_run<Vector>(out, in + at, last_run);
+    // The group stays open where the segment ends in a syllable that a code
+    // follows.
+    const std::size_t last_place = chunk_size - 2 + carry;
+    writer.set_group_open(last_run == 0 && (((syllables & ~closing) >> last_place) & 1U) != 0);
+    in += segment_end;
+}
+
 template <typename Vector>
 KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, char* out,
                            TarnelWriter& block_writer) {
@@ -46,63 +204,30 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     // The last code of a chunk may take the chunk's next byte, and a run
     // copied from the chunk's last bytes reads 64: two chunks must remain.
     static_assert(ks_kernel_margin >= 2 * chunk_size);
-    // An ASCII run within the chunk, the group closed before it.
-    const auto put_run = [&writer](char* to, const unsigned char* from, std::size_t count) {
-        to = writer.put_group_end_before(to, count);
-        Vector::copy_ascii(to, from, count);
-        return to + count;
+    const auto remaining = [&] {
+        return static_cast<std::size_t>(end - in);
     };
-    while (static_cast<std::size_t>(end - in) >= ks_kernel_margin) {
-        const std::uint64_t high = Vector::high_bit_mask(in);
-        if constexpr (requires { Vector::all_codes_in(in, 0U, 0U); }) {
-            if (high == ~std::uint64_t{0}) {
-                // A chunk of 32 syllables, one group: nothing to test per token.
-                if (Vector::all_codes_in(in, syllable_code_low, syllable_code_high)) {
-                    out = convert_ks_token(writer, out, in);
-                    for (std::size_t at = 2; at < chunk_size; at += 2)
-                        out = writer.put_syllable_after_syllable(out, ks_token_id(in + at));
-                    in += chunk_size;
-                    continue;
+    while (remaining() >= ks_kernel_margin) {
+        if constexpr (requires { Vector::put_code_entries(nullptr, 0, 0, 0, 0U); }) {
+            if (remaining() >= segment_size + ks_kernel_margin) {
+                std::uint64_t highs[segment_chunks];
+                int high_bytes = 0;
+                for (std::size_t chunk = 0; chunk < segment_chunks; ++chunk) {
+                    highs[chunk] = Vector::high_bit_mask(in + chunk * chunk_size);
+                    high_bytes += Vector::count_bits(highs[chunk]);
                 }
-                // A chunk of 32 Hanja codes, every one unmapped.
-                if (Vector::all_codes_in(in, hanja_code_low, hanja_code_high)) {
-                    if constexpr (requires { Vector::spell_hanja(in, out, writer); }) {
-                        out = Vector::spell_hanja(in, out, writer);
-                    } else {
-                        for (std::size_t at = 0; at < chunk_size; at += 2)
-                            out = writer.put_unmapped_code(out, in[at], in[at + 1]);
-                    }
-                    in += chunk_size;
-                    continue;
+                if (high_bytes < dense_segment_high_bytes) {
+                    walk_segment<Vector>(in, out, writer, highs);
+                } else {
+                    // Each chunk moves on by 64 or 65 bytes: 16 of them stay
+                    // within the segment and its margin.
+                    for (std::size_t chunk = 0; chunk < segment_chunks; ++chunk)
+                        walk_chunk<Vector>(in, out, writer);
                 }
+                continue;
             }
         }
-        std::size_t at = 0;
-        if (Vector::count_bits(high) >= dense_chunk_high_bytes) {
-            // Few ASCII bytes: every token is a step.
-            do {
-                const std::size_t id = ks_token_id(in + at);
-                at = next_token(high, at);
-                // An unmapped token is always a code: its two bytes end at `at`.
-                out = put_ks_token(writer, out, id, in + at - 2);
-            } while (at < chunk_size);
-            in += at;
-            continue;
-        }
-        // Every code is a step, with the ASCII run before it.
-        std::uint64_t leads = lead_bytes(high);
-        while (leads != 0) {
-            const auto lead = static_cast<std::size_t>(__builtin_ctzll(leads));
-            leads &= leads - 1;
-            out = put_run(out, in + at, lead - at);
-            out = convert_ks_token(writer, out, in + lead);
-            at = lead + 2;
-        }
-        if (at < chunk_size) {
-            out = put_run(out, in + at, chunk_size - at);
-            at = chunk_size;
-        }
-        in += at;
+        walk_chunk<Vector>(in, out, writer);
     }
     block_writer = writer;
     return {in, out};
