@@ -1,6 +1,8 @@
-// The AVX-512 kernel (F, BW and VBMI): the mask of a chunk in one compare,
-// any ASCII run of a chunk in one 64-byte copy, and a chunk of 32 Hanja codes
-// in a few vector steps: their markers are spelled out in the vector unit.
+// The AVX-512 kernel (F, BW, VBMI and VBMI2): the mask of a chunk in one
+// compare, any ASCII run of a chunk in one 64-byte copy, the list of a
+// chunk's codes for the segment walk packed in one compress per half chunk,
+// and a chunk of 32 Hanja codes in a few vector steps: their markers are
+// spelled out in the vector unit.
 #include "kernel_base.hpp"
 
 #if defined(HANFOLD_KERNELS_X86_64)
@@ -47,10 +49,17 @@ constexpr MarkerLayout make_marker_layout() {
 }
 
 constexpr MarkerLayout marker_layout = make_marker_layout();
-// The places 0..31 of a half chunk, as 16-bit lanes.
-alignas(64) constexpr std::uint16_t entry_places[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+// The places 0..31 of a half chunk, as the entries of a code list hold them.
+struct EntryPlaces {
+    alignas(64) std::uint16_t places[32];
+};
+constexpr EntryPlaces make_entry_places() {
+    EntryPlaces entry{};
+    for (unsigned place = 0; place < 32; ++place)
+        entry.places[place] = static_cast<std::uint16_t>(place << entry_place_shift);
+    return entry;
+}
+constexpr EntryPlaces entry_places = make_entry_places();
 
 constexpr std::uint64_t template_places = 0x8787878787878787U; // bytes 0, 1, 2 and 7 of eight
 
@@ -76,17 +85,16 @@ struct Avx512 {
     // and `closing` at that place. Writes 64 bytes, returns the count.
     static std::size_t put_code_entries(std::uint16_t* entries, std::uint64_t leads,
                                         std::uint64_t forms, std::uint64_t closing, unsigned base) {
-        const __m512i places = _mm512_add_epi16(_mm512_load_si512(entry_places),
-                                                _mm512_set1_epi16(static_cast<short>(base)));
-        const __m512i form_bit = _mm512_set1_epi16(static_cast<short>(1U << entry_form_shift));
-        const __m512i closes_bit = _mm512_set1_epi16(static_cast<short>(1U << entry_closes_shift));
+        const __m512i form_bit = _mm512_set1_epi16(entry_form_bit);
+        const __m512i closes_bit = _mm512_set1_epi16(entry_closes_bit);
         std::size_t count = 0;
         for (unsigned half = 0; half < 2; ++half) {
             const auto bits = [half](std::uint64_t mask) {
                 return static_cast<__mmask32>(mask >> (32 * half));
             };
+            const auto first = static_cast<short>((base + 32 * half) << entry_place_shift);
             __m512i entry =
-                _mm512_add_epi16(places, _mm512_set1_epi16(static_cast<short>(32 * half)));
+                _mm512_add_epi16(_mm512_load_si512(entry_places.places), _mm512_set1_epi16(first));
             entry = _mm512_mask_add_epi16(entry, bits(forms), entry, form_bit);
             entry = _mm512_mask_add_epi16(entry, bits(closing), entry, closes_bit);
             _mm512_storeu_si512(entries + count, _mm512_maskz_compress_epi16(bits(leads), entry));

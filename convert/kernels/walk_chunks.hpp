@@ -1,10 +1,12 @@
-// The loop of the x86-64 kernels. A chunk of mixed text is walked code by
+// The loop of the kernels. A chunk of mixed text is walked code by
 // code: its codes are found from its high-bit mask, and each step takes the
 // ASCII run before a code, copied whole with the kernel's widest store, and
 // then the code. The group is closed before a run without a branch, so that
 // the edges of Hangul groups, at every space, cost no mispredictions. A
 // chunk of dense Korean text is walked token by token, each step one ASCII
-// byte or one code, found from the mask without a branch.
+// byte or one code, found from the mask without a branch. A kernel that
+// packs lists in the vector unit walks 16 chunks at a time over the list of
+// their codes instead (walk_segment).
 //
 // A kernel's file includes kernel_base.hpp, then opens its instruction-set
 // region and includes this: what is defined here has internal linkage and is
@@ -31,7 +33,6 @@ inline constexpr unsigned hanja_code_high = tables::last_hanja_lead | 0xFEU << 8
 // token walk is the faster: measured on the four bench corpora, with little
 // difference between 32 and 48.
 inline constexpr int dense_chunk_high_bytes = 40;
-inline constexpr int dense_segment_high_bytes = 16 * 40;
 
 // Vector has high_bit_mask(p) of the 64 bytes at p, count_bits(mask), and
 // copy_ascii(out, from, count) for a count up to 64, which may read and
@@ -101,20 +102,23 @@ void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer) {
 }
 
 // A segment is 16 chunks. A kernel that can pack the places of a chunk's
-// codes into a list (put_code_entries) walks a segment of mixed text code by
-// code over that list: the walk's one loop runs for the whole segment, so
-// its end is mispredicted once a segment and not once a chunk, and no chunk
-// chooses between walks. Dense segments go chunk by chunk.
+// codes into a list (put_code_entries) walks a segment code by code over
+// that list: the walk's one loop runs for the whole segment, so its end is
+// mispredicted once a segment and not once a chunk, and no chunk chooses
+// between walks. Measured faster than the chunk walks on prose and on mixed
+// text alike; only a segment whose every byte is high goes chunk by chunk,
+// for the paths of chunks of 32 syllables or 32 Hanja codes.
 inline constexpr std::size_t segment_chunks = 16;
 inline constexpr std::size_t segment_size = segment_chunks * chunk_size;
 
-// An entry of the list: the place of a code's lead in the segment, its form
-// (1: the form after anything else), and whether ASCII follows a syllable,
-// which then closes the group by counting the "}" its output carries.
-inline constexpr std::uint16_t entry_place_mask = 0x3FFF;
-inline constexpr unsigned entry_form_shift = 14;
-inline constexpr unsigned entry_closes_shift = 15;
-static_assert(segment_size + 1 <= entry_place_mask);
+// An entry of the list: bit 0 the code's form (1: the form after anything
+// else), bit 1 whether ASCII follows a syllable, which then closes the group
+// by counting the "}" its output carries, and above them the place of the
+// code's lead in the segment.
+inline constexpr unsigned entry_form_bit = 1;
+inline constexpr unsigned entry_closes_bit = 2;
+inline constexpr unsigned entry_place_shift = 2;
+static_assert(((segment_size + 1) << entry_place_shift) <= 0xFFFF);
 
 // The leads among `leads`, places in the 64 bytes at `chunk`, whose codes are
 // syllables, told by their bytes alone: the tables prove that exactly the
@@ -133,6 +137,38 @@ char* copy_run(char* out, const unsigned char* from, std::size_t count) {
     for (std::size_t done = chunk_size; done < count; done += chunk_size)
         Vector::copy_ascii(out + done, from + done, chunk_size);
     return out + count;
+}
+
+struct EntriesWalked {
+    char* out;
+    std::size_t at; // the place after the last code
+};
+
+// The codes of a segment's list, each with the ASCII run before it. Out of
+// line, so that its loop has the registers to itself. `writer` is a copy:
+// the group's state comes from the entries.
+template <typename Vector>
+[[gnu::noinline]] EntriesWalked
+walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const unsigned char* in,
+             char* out, TarnelWriter writer) {
+    std::size_t at = 0;
+    for (; entry != entries_end; ++entry) {
+        // Read once: the stores through `out` could alias the list.
+        const std::size_t bits = *entry;
+        const std::size_t lead = bits >> entry_place_shift;
+        const std::size_t form = bits & entry_form_bit;
+        out = copy_run<Vector>(out, in + at, lead - at);
+        const std::size_t id = ks_token_id(in + lead);
+        if (id == tables::unmapped_id) [[unlikely]] {
+            writer.set_group_open(form == 0);
+            out = writer.put_unmapped_code(out, in[lead], in[lead + 1]);
+        } else {
+            out = writer.put_token_in_form(out, id, form);
+            out += (bits & entry_closes_bit) >> 1;
+        }
+        at = lead + 2;
+    }
+    return {out, at};
 }
 
 // The segment at `in`, which begins a token; `in` and `out` move past it.
@@ -167,22 +203,8 @@ void walk_segment(const unsigned char*& in, char*& out, TarnelWriter& writer,
     // A segment that begins with ASCII where the group is open closes it.
     *out = '}';
     out += writer.group_open() && opens_with_ascii;
-    std::size_t at = 0;
-    for (std::size_t n = 0; n < count; ++n) {
-        const std::size_t entry = entries[n];
-        const std::size_t lead = entry & entry_place_mask;
-        const std::size_t form = (entry >> entry_form_shift) & 1U;
-        out = copy_run<Vector>(out, in + at, lead - at);
-        const std::size_t id = ks_token_id(in + lead);
-        if (id == tables::unmapped_id) [[unlikely]] {
-            writer.set_group_open(form == 0);
-            out = writer.put_unmapped_code(out, in[lead], in[lead + 1]);
-        } else {
-            out = writer.put_token_in_form(out, id, form);
-            out += entry >> entry_closes_shift;
-        }
-        at = lead + 2;
-    }
+    const auto [walked_out, at] = walk_entries<Vector>(entries, entries + count, in, out, writer);
+    out = walked_out;
     // The segment ends after the last chunk, or a byte later where that
     // chunk's last code takes the next byte.
     const std::size_t segment_end = segment_size + carry;
@@ -208,26 +230,28 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
         return static_cast<std::size_t>(end - in);
     };
     while (remaining() >= ks_kernel_margin) {
+        std::size_t chunks = 1;
         if constexpr (requires { Vector::put_code_entries(nullptr, 0, 0, 0, 0U); }) {
             if (remaining() >= segment_size + ks_kernel_margin) {
                 std::uint64_t highs[segment_chunks];
-                int high_bytes = 0;
+                std::uint64_t every_byte_high = ~std::uint64_t{0};
                 for (std::size_t chunk = 0; chunk < segment_chunks; ++chunk) {
                     highs[chunk] = Vector::high_bit_mask(in + chunk * chunk_size);
-                    high_bytes += Vector::count_bits(highs[chunk]);
+                    every_byte_high &= highs[chunk];
                 }
-                if (high_bytes < dense_segment_high_bytes) {
+                if (every_byte_high != ~std::uint64_t{0}) {
                     walk_segment<Vector>(in, out, writer, highs);
-                } else {
-                    // Each chunk moves on by 64 or 65 bytes: 16 of them stay
-                    // within the segment and its margin.
-                    for (std::size_t chunk = 0; chunk < segment_chunks; ++chunk)
-                        walk_chunk<Vector>(in, out, writer);
+                    continue;
                 }
-                continue;
+                // Each chunk moves on by 64 or 65 bytes: 16 of them stay
+                // within the segment and its margin.
+                chunks = segment_chunks;
             }
         }
-        walk_chunk<Vector>(in, out, writer);
+        // One place that walks a chunk, so that it is inlined and the writer
+        // stays in registers.
+        for (; chunks > 0; --chunks)
+            walk_chunk<Vector>(in, out, writer);
     }
     block_writer = writer;
     return {in, out};
