@@ -40,16 +40,16 @@ inline constexpr int dense_chunk_high_bytes = 40;
 // 64 bytes at p are 32 codes with leads and second bytes in those ranges, and
 // spell_hanja, which writes the markers of such a chunk of Hanja.
 //
-// One chunk from `in`, which begins a token; `in` and `out` move past it.
+// One chunk from `in`, which begins a token, its high-bit mask `high`; `in`
+// and `out` move past it.
 template <typename Vector>
-void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer) {
+void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer, std::uint64_t high) {
     // An ASCII run within the chunk, the group closed before it.
     const auto put_run = [&writer](char* to, const unsigned char* from, std::size_t count) {
         to = writer.put_group_end_before(to, count);
         Vector::copy_ascii(to, from, count);
         return to + count;
     };
-    const std::uint64_t high = Vector::high_bit_mask(in);
     if constexpr (requires { Vector::all_codes_in(in, 0U, 0U); }) {
         if (high == ~std::uint64_t{0}) {
             // A chunk of 32 syllables, one group: nothing to test per token.
@@ -106,8 +106,7 @@ void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer) {
 // that list: the walk's one loop runs for the whole segment, so its end is
 // mispredicted once a segment and not once a chunk, and no chunk chooses
 // between walks. Measured faster than the chunk walks on prose and on mixed
-// text alike; only a segment whose every byte is high goes chunk by chunk,
-// for the paths of chunks of 32 syllables or 32 Hanja codes.
+// text alike; a segment is begun wherever a chunk has an ASCII byte.
 inline constexpr std::size_t segment_chunks = 16;
 inline constexpr std::size_t segment_size = segment_chunks * chunk_size;
 
@@ -171,10 +170,18 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
     return {out, at};
 }
 
-// The segment at `in`, which begins a token; `in` and `out` move past it.
+struct SegmentWalked {
+    KernelProgress progress;
+    bool group_open; // after the segment
+};
+
+// The segment at `in`, which begins a token, the high-bit mask of its first
+// chunk `first_high`. The writer is taken by value and its state handed
+// back, so that the caller's writer never has its address taken and stays
+// in registers.
 template <typename Vector>
-void walk_segment(const unsigned char*& in, char*& out, TarnelWriter& writer,
-                  const std::uint64_t (&highs)[segment_chunks]) {
+SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWriter writer,
+                           std::uint64_t first_high) {
     // The list, with room for a whole store of entries past the last.
     std::uint16_t entries[segment_chunks * chunk_size / 2 + 32];
     std::size_t count = 0;
@@ -188,7 +195,8 @@ void walk_segment(const unsigned char*& in, char*& out, TarnelWriter& writer,
     const bool opens_with_ascii = in[0] < 0x80;
     for (std::size_t chunk = 0; chunk < segment_chunks; ++chunk) {
         const unsigned char* const p = in + chunk * chunk_size;
-        const std::uint64_t leads = lead_bytes(highs[chunk] & ~carry);
+        const std::uint64_t high = chunk == 0 ? first_high : Vector::high_bit_mask(p);
+        const std::uint64_t leads = lead_bytes(high & ~carry);
         syllables = syllable_leads<Vector>(p, leads);
         const std::uint64_t after_syllable = syllables << 2 | syllables_before >> 62;
         // The token after a code that ends the chunk begins at byte 64 or 65.
@@ -213,8 +221,8 @@ void walk_segment(const unsigned char*& in, char*& out, TarnelWriter& writer,
     // The group stays open where the segment ends in a syllable that a code
     // follows.
     const std::size_t last_place = chunk_size - 2 + carry;
-    writer.set_group_open(last_run == 0 && (((syllables & ~closing) >> last_place) & 1U) != 0);
-    in += segment_end;
+    return {{in + segment_end, out},
+            last_run == 0 && (((syllables & ~closing) >> last_place) & 1U) != 0};
 }
 
 template <typename Vector>
@@ -230,28 +238,19 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
         return static_cast<std::size_t>(end - in);
     };
     while (remaining() >= ks_kernel_margin) {
-        std::size_t chunks = 1;
+        const std::uint64_t high = Vector::high_bit_mask(in);
         if constexpr (requires { Vector::put_code_entries(nullptr, 0, 0, 0, 0U); }) {
-            if (remaining() >= segment_size + ks_kernel_margin) {
-                std::uint64_t highs[segment_chunks];
-                std::uint64_t every_byte_high = ~std::uint64_t{0};
-                for (std::size_t chunk = 0; chunk < segment_chunks; ++chunk) {
-                    highs[chunk] = Vector::high_bit_mask(in + chunk * chunk_size);
-                    every_byte_high &= highs[chunk];
-                }
-                if (every_byte_high != ~std::uint64_t{0}) {
-                    walk_segment<Vector>(in, out, writer, highs);
-                    continue;
-                }
-                // Each chunk moves on by 64 or 65 bytes: 16 of them stay
-                // within the segment and its margin.
-                chunks = segment_chunks;
+            // A chunk of codes alone goes by itself: it may be one of 32
+            // syllables or 32 Hanja codes, which have paths of their own.
+            if (high != ~std::uint64_t{0} && remaining() >= segment_size + ks_kernel_margin) {
+                const SegmentWalked walked = walk_segment<Vector>(in, out, writer, high);
+                in = walked.progress.in;
+                out = walked.progress.out;
+                writer.set_group_open(walked.group_open);
+                continue;
             }
         }
-        // One place that walks a chunk, so that it is inlined and the writer
-        // stays in registers.
-        for (; chunks > 0; --chunks)
-            walk_chunk<Vector>(in, out, writer);
+        walk_chunk<Vector>(in, out, writer, high);
     }
     block_writer = writer;
     return {in, out};
