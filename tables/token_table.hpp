@@ -76,7 +76,9 @@ struct alignas(16) TokenOutput {
 };
 
 // Entry 2 * id after a syllable, 2 * id + 1 after anything else: the two
-// forms of a token share a cache line. The unmapped id has no entries.
+// forms of a token share a cache line. The unmapped id has no entries. A
+// syllable's entries hold the group's "}" just past their length, for a
+// kernel that closes the group after one by counting a byte more.
 extern const std::array<TokenOutput, 2 * token_id_count> token_outputs;
 
 // ---- Characters of Unicode, as uhanfold reads them --------------------------------

@@ -1,7 +1,6 @@
 // What every kernel's file includes before its instruction-set region.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 

@@ -182,6 +182,9 @@ struct SegmentWalked {
 template <typename Vector>
 SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWriter writer,
                            std::uint64_t first_high) {
+    // It reads the byte after its last chunk's codes and copies its last run
+    // in 64-byte pieces from at most a byte past its end.
+    static_assert(ks_kernel_margin >= chunk_size + 1);
     // The list, with room for a whole store of entries past the last.
     std::uint16_t entries[segment_chunks * chunk_size / 2 + 32];
     std::size_t count = 0;
