@@ -24,22 +24,28 @@ public:
 
     explicit TarnelWriter(UnmappedPolicy policy) : policy_(policy) {}
 
-    // A mapped token: its output after a syllable or after anything else,
-    // stored whole (`out` needs 16 bytes of room), of which its length counts.
-    char* put_token(char* out, std::size_t id) {
-        const tables::TokenOutput& output = tables::token_outputs[2 * id + after_other_];
+    // A mapped token in the form the caller chose, 0 after a syllable and 1
+    // after anything else, stored whole (`out` needs 16 bytes of room), of
+    // which its length counts; the writer's state is left alone, for a
+    // kernel that knows from its chunk where the group stands.
+    char* put_token_in_form(char* out, std::size_t id, std::size_t form) const {
+        const tables::TokenOutput& output = tables::token_outputs[2 * id + form];
         std::memcpy(out, output.text, sizeof output);
-        // A number, not a branch, which would be mispredicted at every edge
-        // of a group.
-        after_other_ = tables::is_syllable_id(id) ? 0 : 1;
         return out + output.length;
     }
 
+    // A mapped token: its output after a syllable or after anything else.
+    char* put_token(char* out, std::size_t id) {
+        char* const next = put_token_in_form(out, id, after_other_);
+        // A number, not a branch, which would be mispredicted at every edge
+        // of a group.
+        after_other_ = tables::is_syllable_id(id) ? 0 : 1;
+        return next;
+    }
+
     // A syllable that follows a syllable: its code alone, the group open.
-    char* put_syllable_after_syllable(char* out, std::size_t id) {
-        const tables::TokenOutput& output = tables::token_outputs[2 * id];
-        std::memcpy(out, output.text, sizeof output);
-        return out + output.length;
+    char* put_syllable_after_syllable(char* out, std::size_t id) const {
+        return put_token_in_form(out, id, 0);
     }
 
     // The final letters of a final jamo that joins the syllable just written,
@@ -107,15 +113,6 @@ public:
     // token: the state to take up, and to leave when it is done.
     bool group_open() const { return after_other_ == 0; }
     void set_group_open(bool open) { after_other_ = open ? 0 : 1; }
-
-    // A mapped token in the form the caller chose, 0 after a syllable and 1
-    // after anything else, stored whole as put_token stores it; the writer's
-    // state is left alone.
-    char* put_token_in_form(char* out, std::size_t id, std::size_t form) const {
-        const tables::TokenOutput& output = tables::token_outputs[2 * id + form];
-        std::memcpy(out, output.text, sizeof output);
-        return out + output.length;
-    }
 
 private:
     char* close_group(char* out) {
