@@ -62,6 +62,10 @@
 --   read as above); an unclosed group takes the rest of the text with it.
 -- * A marker that names a character below U+00A0 is "\hanfoldchar{N}", N
 --   its scalar in decimal, so that no marker turns into TeX markup.
+-- * A character that a PDF reader would read back as another (a
+--   compatibility ideograph as its unified form, the ohm sign as omega, Ĳ
+--   and ĳ as two letters) is "\hanfoldactual{XXXX}{C}": C, with XXXX, its
+--   scalar in hex, as the text to read back.
 local tables = require("hanfold-tables")
 
 local M = {}
@@ -128,6 +132,10 @@ for _, list in pairs(jamo_by_first) do
 end
 
 local replacement = char(0xFFFD)
+
+local function read_back_as_other(scalar)
+    return (scalar >= 0xF900 and scalar <= 0xFAFF) or scalar == 0x2126 or scalar == 0x132 or scalar == 0x133
+end
 
 -- The scalar that a marker at `at` names (or false when it names none) and
 -- the marker's last index; nil when no marker begins there.
@@ -226,8 +234,12 @@ function Reader:rewrite(s, may_hold)
                 local scalar, stop = marker_at(s, at)
                 if scalar ~= nil then
                     if scalar and self.convert_markers then
-                        if scalar < 0xA0 and not self.plain then
+                        if self.plain then
+                            out[#out + 1] = char(scalar)
+                        elseif scalar < 0xA0 then
                             out[#out + 1] = "\\hanfoldchar{" .. scalar .. "}"
+                        elseif read_back_as_other(scalar) then
+                            out[#out + 1] = ("\\hanfoldactual{%04X}{%s}"):format(scalar, char(scalar))
                         else
                             out[#out + 1] = char(scalar)
                         end

@@ -139,10 +139,11 @@ local function read_line(line)
         if kind then
             stopped[name] = true
             local tool = kind == "UTF-8" and "uhanfold" or "hanfold"
-            package_error(("%s, line %d, holds %s text, not hanfold output"):format(name,
-                              status.linenumber, kind),
-                          ("Convert the file first: %s < FILE > FILE.tex, and typeset the converted file."):format(
-                              tool))
+            package_error(("%s, line %d, holds %s text, not hanfold output. Convert the file first: " ..
+                               "%s < FILE > FILE.tex, and typeset FILE.tex"):format(name, status.linenumber,
+                                                                                  kind, tool),
+                          "hanfold reads KS C 5601 (EUC-KR) text, uhanfold reads UTF-8; the package " ..
+                              "typesets what they write.")
         end
     end
     if not reader then
@@ -257,19 +258,20 @@ local function hangul_spacing(head)
     -- characters that no font has reported.
     for n in node.traverse_id(glyph_id, head) do
         local c = n.char
+        if c == 0x2019 then
+            for _, form in ipairs(apostrophe_forms) do
+                if spells(n, form.before, "prev") and spells(n, form.after, "next") then
+                    n.char, c = 0x27, 0x27
+                    break
+                end
+            end
+        end
         if hangul_punctuation[c] then
             local neighbour = near_glyph(n, "prev", true)
             if not (neighbour and is_hangul(neighbour.char)) then neighbour = near_glyph(n, "next", true) end
             if neighbour and is_hangul(neighbour.char) and neighbour.font ~= n.font and
                 has_char(neighbour.font, c) then
                 n.font = neighbour.font
-            end
-        elseif c == 0x2019 and #apostrophe_forms > 0 then
-            for _, form in ipairs(apostrophe_forms) do
-                if spells(n, form.before, "prev") and spells(n, form.after, "next") then
-                    n.char = 0x27
-                    break
-                end
             end
         end
         if not has_char(n.font, n.char) and not reported_missing[n.char] then
@@ -295,7 +297,8 @@ local function hangul_spacing(head)
                 head = node.insert_after(head, n, penalty)
                 head = node.insert_after(head, penalty, glue)
             end
-        elseif id == glue_id and (n.subtype == spaceskip or n.subtype == xspaceskip or n.subtype == 0) then
+        elseif id == glue_id and (n.subtype == spaceskip or n.subtype == xspaceskip or n.subtype == 0) and
+            not node.has_attribute(n, M.gap_attribute) then
             local before, after = near_glyph(n, "prev"), near_glyph(n, "next")
             local hangul = (before and in_hangul_font(before) and before) or (after and in_hangul_font(after) and after)
             if hangul and before and after then
