@@ -226,6 +226,15 @@ local function in_hangul_font(g)
     return is_wide(g.char) or (hangul_punctuation[g.char] and has_char(g.font, 0xAC00))
 end
 
+-- Punctuation that ends a Hangul word, "다." or "(예)", leaves the space
+-- after it a Hangul word space.
+local trailing_punctuation = {}
+for _, c in utf8.codes(".,;:!?)]'\"") do trailing_punctuation[c] = true end
+local function ends_hangul_word(g)
+    while g and trailing_punctuation[g.char] do g = near_glyph(g, "prev") end
+    return g and in_hangul_font(g)
+end
+
 -- Transliterations with an apostrophe: TeX's ligatures make it a closing
 -- quote, which is put back.
 local apostrophe_forms = {}
@@ -300,7 +309,8 @@ local function hangul_spacing(head)
         elseif id == glue_id and (n.subtype == spaceskip or n.subtype == xspaceskip or n.subtype == 0) and
             not node.has_attribute(n, M.gap_attribute) then
             local before, after = near_glyph(n, "prev"), near_glyph(n, "next")
-            local hangul = (before and in_hangul_font(before) and before) or (after and in_hangul_font(after) and after)
+            local hangul = (before and ends_hangul_word(before) and before) or
+                               (after and in_hangul_font(after) and after)
             if hangul and before and after then
                 local size = font_size(hangul.font)
                 node.setglue(n, math.floor(size * space_width), math.floor(size * space_stretch),
