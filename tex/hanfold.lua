@@ -128,9 +128,21 @@ local function foreign_text(line)
 end
 
 local stopped = {} -- files whose foreign text has been reported
+local guess_parents = false -- find_read_file belongs to another package
+local decided, last_file = {}, nil
 
 local function read_line(line)
     local name = status.filename
+    if guess_parents and not decided[name] then
+        -- The file that TeX read its last line from is taken as the one that
+        -- opened this file.
+        decided[name] = true
+        if claim or (registered[last_file] and is_document_file(name)) then
+            registered[name] = true
+            claim = false
+        end
+    end
+    last_file = name
     if not registered[name] then return nil end
     local reader = readers[name]
     if not (reader and reader.held) and not line:find("[\\\128-\255%[<]") then return nil end
@@ -326,7 +338,13 @@ end
 -- ---- Setting up -------------------------------------------------------------
 
 function M.setup()
-    luatexbase.add_to_callback("find_read_file", find_read_file, "hanfold.find_read_file")
+    if #luatexbase.callback_descriptions("find_read_file") == 0 then
+        luatexbase.add_to_callback("find_read_file", find_read_file, "hanfold.find_read_file")
+    else
+        guess_parents = true
+        package_warning("Another package finds the files that TeX reads; files read by converted " ..
+                            "files are taken to be hanfold output from the file that TeX read last")
+    end
     luatexbase.add_to_callback("process_input_buffer", read_line, "hanfold.read_line")
     luatexbase.add_to_callback("pre_linebreak_filter", hangul_spacing, "hanfold.spacing")
     luatexbase.add_to_callback("hpack_filter", hangul_spacing, "hanfold.spacing")
