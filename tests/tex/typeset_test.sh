@@ -164,14 +164,25 @@ bookmarks)
     printf "+본문의[k'][t'][p'].[k'][t'][p']\n+verbatim[k'][t'][p']\n-’\n" > brackets.phrases
     phrases brackets.phrases ;;
 spacing)
-    # Real Korean prose: a manual page, its paragraphs as plain text.
-    page=/usr/share/man/ko/man1/xz.1.gz
-    [ -r $page ] || { echo "skipped: no Korean manual page $page (xz-utils, man-db)"; exit 77; }
-    gzip -dc $page | awk '
+    # Real Korean prose: a manual page, its paragraphs as plain text, or
+    # else the Korean messages of the installed programs.
+    page=${HANFOLD_KOREAN_PAGE:-/usr/share/man/ko/man1/xz.1.gz}
+    if [ -r "$page" ]; then
+        gzip -dc "$page" > prose.roff
+    elif command -v msgunfmt >/dev/null 2>&1 && ls /usr/share/locale/ko/LC_MESSAGES/*.mo >/dev/null 2>&1; then
+        for catalog in /usr/share/locale/ko/LC_MESSAGES/*.mo; do
+            msgunfmt --no-wrap "$catalog" 2>/dev/null | sed -n 's/^msgstr "\(.*\)"$/\1/p' |
+                sed -e 's/\\n/ /g' -e 's/\\t/ /g' -e 's/\\"/"/g' || true
+        done | awk 'NF { print } NR % 8 == 0 { print ".PP" } NR == 3000 { exit }' > prose.roff
+    else
+        echo "skipped: no Korean manual page ($page) and no Korean message catalogs"
+        exit 77
+    fi
+    awk '
         /^\.(PP|LP|P|TP|IP|SH|SS|br|sp)( |$)/ { if (p != "") print p "\n"; p = ""; next }
         /^[.'"'"']/ { next }
         { p = (p == "" ? $0 : p " " $0) }
-        END { if (p != "") print p }' |
+        END { if (p != "") print p }' prose.roff |
         sed -e 's/\\f[BIRP]//g' -e 's/\\f(..//g' -e 's/\\(..//g' -e 's/\\//g' \
             -e 's/\([#$%&_{}]\)/\\\1/g' -e 's/~/\\textasciitilde{}/g' -e 's/\^/\\textasciicircum{}/g' \
             > prose.txt
