@@ -234,6 +234,12 @@ local function near_glyph(n, step, far)
     return n and n.id == glyph_id and n or nil
 end
 
+-- The nearest glyph that is no such punctuation, as near_glyph goes.
+local function beyond_punctuation(n, step)
+    repeat n = near_glyph(n, step, true) until not (n and hangul_punctuation[n.char])
+    return n
+end
+
 local function in_hangul_font(g)
     return is_wide(g.char) or (hangul_punctuation[g.char] and has_char(g.font, 0xAC00))
 end
@@ -288,8 +294,8 @@ local function hangul_spacing(head)
             end
         end
         if hangul_punctuation[c] then
-            local neighbour = near_glyph(n, "prev", true)
-            if not (neighbour and is_hangul(neighbour.char)) then neighbour = near_glyph(n, "next", true) end
+            local neighbour = beyond_punctuation(n, "prev")
+            if not (neighbour and is_hangul(neighbour.char)) then neighbour = beyond_punctuation(n, "next") end
             if neighbour and is_hangul(neighbour.char) and neighbour.font ~= n.font and
                 has_char(neighbour.font, c) then
                 n.font = neighbour.font

@@ -3,7 +3,7 @@
 # PDFs back. Exits 77 (skipped) without lualatex or pdftotext.
 # Usage: typeset_test.sh CASE WORKDIR SOURCE_DIR TEX_TABLES_DIR HANFOLD UHANFOLD FIXTURES
 #   CASE: every-code, every-code-kept, all-syllables, main-document, markup,
-#         multi-file, bookmarks, spacing, errors or other-engine
+#         multi-file, bookmarks, spacing, korean-look, errors or other-engine
 #   HANFOLD_TEXMFHOME, when set: use the package installed there instead.
 set -eu
 case=$1 work=$2 source=$3 tables=$4 hanfold=$5 uhanfold=$6 fixtures=$7
@@ -205,6 +205,37 @@ spacing)
             if (v["space_natural"] < 2.0 || v["space_natural"] > 2.6) { print "word spaces are not 2.0pt to 2.6pt"; bad = 1 }
             exit bad
         }' spacing.txt ;;
+korean-look)
+    # Punctuation beside Hangul from the Hangul font, Hangul word spaces,
+    # slanted Hangul for emphasis, baselines for Hangul, Korean dates.
+    {
+        printf '\\documentclass{article}\n\\usepackage[korean]{hanfold}\n'
+        printf '\\directlua{dofile("%s/tests/tex/report_glyphs.lua")}\n' "$source"
+        printf '\\begin{document}\n\\typeout{baselineskip=\\the\\baselineskip}\n'
+        printf '“한글” 한글 … ※ · 한글\n\n“Latin” text … done\n\n'
+        printf '\\emph{한} \\textit{한} \\textbf{\\emph{한}} \\textsf{\\emph{한}} \\textsl{한}\n\n'
+        printf '\\today\n\\end{document}\n'
+    } > doc.tex
+    HANFOLD_GLYPHS=glyphs.txt typeset
+    sed -n 's/^baselineskip=\([0-9.]*\)pt$/\1/p' doc.log |
+        awk '{ if ($1 < 13 || $1 > 16) { print "baselineskip " $1 "pt at 10pt"; exit 1 } }'
+    grep -q '^baselineskip=' doc.log
+    awk 'BEGIN { line = 1; bad = 0 }
+        $1 == "line" { line++; next }
+        function fail(text) { print "line " line ": " text; bad = 1 }
+        line == 1 && $1 == "glyph" && $3 !~ /^UnBatang/ { fail($2 " is in " $3) }
+        line == 1 && $1 == "space" && $2 != "2.25" { fail("a word space of " $2 "pt") }
+        line == 2 && $1 == "glyph" && $3 !~ /^LMRoman/ { fail($2 " is in " $3) }
+        line == 2 && $1 == "space" && $2 != "3.33" { fail("a word space of " $2 "pt") }
+        line == 3 && $1 == "glyph" && ($4 == 0 || $3 !~ /^Un/) { fail($2 " upright in " $3) }
+        line == 3 && $1 == "glyph" { faces[$3] = 1 }
+        END {
+            if (line < 4) fail("too few lines")
+            if (!("UnBatang" in faces && "UnBatangBold" in faces && "UnDotum" in faces)) fail("a face is not slanted")
+            exit bad
+        }' glyphs.txt
+    read_back doc.pdf
+    grep -Eq '[0-9]{4}년[0-9]{1,2}월[0-9]{1,2}일' got.stripped || { echo "no Korean date"; exit 1; } ;;
 errors)
     # Groups that are no syllable codes print as typed, with a warning that
     # names the file, the line and the text; a group that a later line
