@@ -273,10 +273,11 @@ end
 M.gap_attribute = luatexbase.new_attribute("hanfold_gap")
 M.space_attribute = luatexbase.new_attribute("hanfold_space")
 
--- Glue between syllables: a last resort, far below a word space.
+-- Glue between syllables: a last resort, far below a word space; the
+-- penalty and the word spaces' stretch keep most line ends at word spaces.
 local gap_stretch, gap_shrink = 0.002, 0.002 -- of the font size
 -- A word space beside Hangul, in proportion to the Hangul size.
-local space_width, space_stretch, space_shrink = 0.225, 0.12, 0.06
+local space_width, space_stretch, space_shrink = 0.225, 0.2, 0.08
 
 local reported_missing = {}
 
@@ -317,7 +318,7 @@ local function hangul_spacing(head)
                 not closing[following.char] and not opening[c] then
                 local size = font_size(n.font)
                 local penalty = node.new("penalty")
-                penalty.penalty = 50
+                penalty.penalty = 150
                 local glue = node.new("glue")
                 node.setglue(glue, 0, math.floor(size * gap_stretch), math.floor(size * gap_shrink), 0, 0)
                 node.set_attribute(glue, M.gap_attribute, 1)
