@@ -57,9 +57,10 @@
 -- * Every other byte passes unchanged.
 --
 -- TeX output (plain = false), for the package:
--- * A group kept as typed is "\hanfoldkept{N}", N the index in
---   unfold.kept_texts of its text as typed (with pairs and markers inside it
---   read as above); an unclosed group takes the rest of the text with it.
+-- * A group kept as typed is "\hanfoldkept{HEX}", HEX the bytes of its text
+--   as typed (with pairs and markers inside it read as above) in hex, so that
+--   it holds no markup and survives moving arguments; an unclosed group takes
+--   the rest of the text with it.
 -- * A marker that names a character below U+00A0 is "\hanfoldchar{N}", N
 --   its scalar in decimal, so that no marker turns into TeX markup.
 -- * A character that a PDF reader would read back as another (a
@@ -169,8 +170,6 @@ end
 
 -- ---- Reading ----------------------------------------------------------------
 
-M.kept_texts = {}
-
 local Reader = {}
 Reader.__index = Reader
 
@@ -211,9 +210,10 @@ function Reader:rewrite(s, may_hold)
                 else
                     local stop = close or n
                     local typed = "\\hg{" .. self.inner:rewrite(sub(s, at + 4, stop), false)
-                    M.kept_texts[#M.kept_texts + 1] = typed
                     if self.warn then self.warn(typed) end
-                    out[#out + 1] = "\\hanfoldkept{" .. #M.kept_texts .. "}"
+                    out[#out + 1] = "\\hanfoldkept{" .. typed:gsub(".", function(c)
+                        return ("%02X"):format(byte(c))
+                    end) .. "}"
                     at = stop + 1
                     optional = close ~= nil
                 end

@@ -60,7 +60,11 @@ function M.hand_group(codes)
     end
 end
 
-function M.print_kept(n) tex.sprint(-2, (unfold.kept_texts[n]:gsub("\n", " "))) end
+-- A group kept as typed, its bytes in hex, printed as text.
+function M.print_kept(hex)
+    local typed = hex:gsub("%x%x", function(h) return string.char(tonumber(h, 16)) end)
+    tex.sprint(-2, (typed:gsub("\n", " ")))
+end
 
 -- ---- Which files are hanfold output ---------------------------------------
 

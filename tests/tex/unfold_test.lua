@@ -38,7 +38,8 @@ local cases = {
     { {}, { "\\item", "[n]" }, { "\\item", "ㄴ" } },
     -- TeX of the package's own, where plain text cannot stand.
     { { plain = false }, { "[U+005C][U+F900]\\hg{geur}" },
-      { "\\hanfoldchar{92}\\hanfoldactual{F900}{" .. U(0xF900) .. "}\\hanfoldkept{1}" } },
+      { "\\hanfoldchar{92}\\hanfoldactual{F900}{" .. U(0xF900) .. "}\\hanfoldkept{5C68677B676575727D}" } },
+    { { plain = false }, { "a \\hg{x\131\92", "", "b" }, { false, "a \\hanfoldkept{5C68677B78E382BD0A}", "b" } },
 }
 
 local failures = 0
@@ -60,10 +61,6 @@ for number, case in ipairs(cases) do
         failures = failures + 1
         print(("case %d, finish: %q, not %q"):format(number, tostring(finish), tostring(want_finish)))
     end
-end
-if unfold.kept_texts[1] ~= "\\hg{geur}" then
-    failures = failures + 1
-    print("the kept group's text is " .. tostring(unfold.kept_texts[1]))
 end
 if pcall(unfold.new, { jamo = "letter" }) then
     failures = failures + 1
