@@ -135,8 +135,7 @@ local stopped = {} -- files whose foreign text has been reported
 local guess_parents = false -- find_read_file belongs to another package
 local decided, last_file = {}, nil
 
-local function read_line(line)
-    local name = status.filename
+local function read_registered_line(name, line)
     if guess_parents and not decided[name] then
         -- The file that TeX read its last line from is taken as the one that
         -- opened this file.
@@ -178,6 +177,19 @@ local function read_line(line)
         if last_blank then text = text .. "\\par" end
     end
     return text
+end
+
+local function read_line(line)
+    local name = status.filename
+    local before = ""
+    local ended = readers[last_file]
+    if last_file ~= name and ended and ended.held then
+        -- The file ended inside a group: what it held comes before this line.
+        before = ended:finish():gsub("\n", " ") .. " "
+    end
+    local text = read_registered_line(name, line)
+    if before == "" then return text end
+    return before .. (text or line)
 end
 
 -- ---- Spacing and fonts among Hangul -------------------------------------------

@@ -250,6 +250,15 @@ errors)
     read_back doc.pdf
     printf '+\\hg{geur}one\\hg{han}two\\hg{}three한글four\\hg{hanfive\n' > groups.phrases
     phrases groups.phrases
+    # A file that ends inside a group: its text comes back with the next
+    # line that TeX reads.
+    printf 'text \\hg{han\n' > open.tex
+    document '' '\hanfoldinput{open}after'
+    typeset
+    in_log doc.log "./doc.tex, line 6: \`\\hg{han' is no run of syllable codes"
+    read_back doc.pdf
+    printf '+aftertext\\hg{han\n' > open.phrases
+    phrases open.phrases
     # A missing Hangul font names itself and the Debian package.
     document '[serif=NoSuchHangulFont]' 'text'
     fails doc.tex
