@@ -104,9 +104,27 @@ function M.cancel_claim() claim = false end
 
 -- A file that TeX inputs from a registered file, or that \hanfoldinput
 -- reads, is hanfold output itself.
+-- The output directory, where LaTeX's own files are read from first.
+local output_directory = os.getenv("TEXMF_OUTPUT_DIRECTORY")
+for _, argument in ipairs(arg or {}) do
+    output_directory = argument:match("^%-%-?output%-directory=(.+)$") or output_directory
+end
+
+-- The file that TeX opens for asked, found as TeX itself finds it.
+local function find_file(asked)
+    if asked:sub(1, 1) == "|" then return asked end -- a pipe, with shell escape
+    if kpse.in_name_ok and not kpse.in_name_ok(asked) then return nil end
+    if output_directory and not asked:find("^/") then
+        for _, name in ipairs({ asked, asked .. ".tex" }) do
+            local path = output_directory .. "/" .. name
+            if lfs.isfile(path) then return path end
+        end
+    end
+    return kpse.find_file(asked, "tex", true) or (lfs.isfile(asked) and asked) or nil
+end
+
 local function find_read_file(id, asked)
-    local found = kpse.find_file(asked, "tex") or
-                      (lfs.isfile(asked) and asked) or nil
+    local found = find_file(asked)
     if found and id == 0 then
         if claim then
             registered[found] = true

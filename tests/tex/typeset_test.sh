@@ -34,8 +34,10 @@ document() { # OPTIONS BODY: a document around hanfold output
         printf '%s\n\\end{document}\n' "$2"
     } > doc.tex
 }
-typeset() { # [FILE]: compiles FILE (doc.tex), which must succeed
-    if ! lualatex -interaction=nonstopmode -halt-on-error "${1:-doc.tex}" > lualatex.out 2>&1; then
+typeset() { # [FILE [OPTION...]]: compiles FILE (doc.tex), which must succeed
+    file=${1:-doc.tex}
+    [ $# = 0 ] || shift
+    if ! lualatex -interaction=nonstopmode -halt-on-error "$@" "$file" > lualatex.out 2>&1; then
         tail -n 30 lualatex.out
         echo "lualatex failed on ${1:-doc.tex}"
         exit 1
@@ -130,16 +132,18 @@ markup)
     phrases "$documents/markup.expected" ;;
 multi-file)
     # A main file and two chapters, each through hanfold; the second run
-    # reads the table of contents and the chapters' .aux files.
+    # reads the table of contents and the chapters' .aux files, from the
+    # output directory.
     for file in main chapter1 chapter2; do
         ks "$documents/$file.txt" | "$hanfold" > $file.tex
     done
     grep -q "$(printf '\203\\\\')" chapter1.tex # a pair ending in a backslash
-    typeset main.tex
-    typeset main.tex
-    no_missing main.log
-    if grep -n "invalid utf-8\|Package hanfold Error" main.log; then exit 1; fi
-    read_back main.pdf
+    mkdir out
+    typeset main.tex -output-directory=out
+    typeset main.tex -output-directory=out
+    no_missing out/main.log
+    if grep -n "invalid utf-8\|Package hanfold Error" out/main.log; then exit 1; fi
+    read_back out/main.pdf
     phrases "$documents/multi-file.expected" ;;
 bookmarks)
     # ㅋ, ㅌ and ㅍ in a bookmark, \verb and verbatim, as jamo and as
