@@ -54,6 +54,10 @@
 --   hex digits, or "[U+" with four to six uppercase ones, "]"), and the
 --   bytes of a Shift_JIS pair are not LaTeX's own. So "\hg{han}[k]\hg{gyr}"
 --   is 한ㄱ글, while "\begin{figure}[h]", "\\[2pt]" and "\item[a]" stay.
+--   The rule does not reach past a line end (of a line, or inside joined
+--   lines). A control symbol takes its character with it ("\[" is display
+--   math, and its "[" begins no transliteration). Markers are read wherever
+--   they stand; the rule is for jamo alone.
 -- * Every other byte passes unchanged.
 --
 -- TeX output (plain = false), for the package:
