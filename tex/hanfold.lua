@@ -1,159 +1,228 @@
 -- hanfold.lua: typesets hanfold's output with real Hangul on LuaLaTeX.
 --
--- The lines of a file registered as hanfold output are rewritten before TeX
--- reads them: each Shift_JIS pair becomes the KS character it stands for, in
--- UTF-8 (a pair's second byte can be a backslash or a brace, so this must
--- come before TeX sees the line), and each \hg{...} group becomes its
--- syllables. Files that are not registered, such as .aux and .toc, are left
--- alone.
-local tables = require("hanfold-tables")
+-- The lines of a file registered as hanfold output are rewritten by
+-- hanfold-unfold before TeX reads them (a Shift_JIS pair's second byte can
+-- be a backslash or a brace, so this must come before TeX sees the line).
+-- Files that a registered file reads are registered too, but for LaTeX's
+-- auxiliary files, packages and files of the TeX trees. Node filters then
+-- give Hangul its spacing: narrow word spaces, a little glue between
+-- syllables where a line may break, punctuation from the Hangul font.
+local unfold = require("hanfold-unfold")
 
 local M = {}
 
--- ---- Syllable codes -------------------------------------------------------
+M.options = { jamo = "letters", markers = "convert" }
 
-local initial_index, medial_index, final_index = {}, {}, {}
-for i, letters in ipairs(tables.initial_letters) do initial_index[letters] = i - 1 end
-for i, letters in ipairs(tables.medial_letters) do medial_index[letters] = i - 1 end
-for i, letters in ipairs(tables.final_letters) do final_index[letters] = i - 1 end
-
-local function is_vowel(c)
-    return c == "a" or c == "e" or c == "i" or c == "o" or c == "u" or c == "y"
+local function package_warning(text)
+    texio.write_nl("log", "")
+    texio.write_nl("term and log", "Package hanfold Warning: " .. text .. ".")
+    texio.write_nl("term and log", "")
 end
 
--- The syllables of codes written back to back, as UTF-8, or nil when the text
--- is no such codes. Each maximal run of vowel letters is a medial; a run of
--- consonant letters between two of them is the earlier syllable's final and
--- then one letter, the later syllable's initial; a run at the end is a final.
-function M.syllables(codes)
-    local runs = {}
-    local at, n = 1, #codes
-    while at <= n do
-        local vowel = is_vowel(codes:sub(at, at))
-        local stop = at
-        while stop + 1 <= n and is_vowel(codes:sub(stop + 1, stop + 1)) == vowel do
-            stop = stop + 1
-        end
-        runs[#runs + 1] = { vowel = vowel, text = codes:sub(at, stop) }
-        at = stop + 1
-    end
-    if #runs < 2 or runs[1].vowel then return nil end
-    local out = {}
-    local initial = runs[1].text
-    local k = 2
-    while k <= #runs do
-        local medial = runs[k].text
-        local rest = runs[k + 1] and runs[k + 1].text or ""
-        local final, next_initial = rest, nil
-        if runs[k + 2] then -- more syllables follow: the last letter starts the next
-            final, next_initial = rest:sub(1, -2), rest:sub(-1)
-        end
-        local i, m, f = initial_index[initial], medial_index[medial], final_index[final]
-        if not (i and m and f) then return nil end
-        out[#out + 1] = utf8.char(0xAC00 + (i * 21 + m) * 28 + f)
-        initial = next_initial
-        k = k + 2
-    end
-    return table.concat(out)
+local function package_error(text, help)
+    tex.error("Package hanfold Error: " .. text, help and { help } or nil)
 end
 
--- ---- Lines of hanfold output ----------------------------------------------
-
--- Jamo transliterations with an apostrophe, which TeX's ligatures would turn
--- into a closing quote: written with \hanfoldapostrophe instead.
-local apostrophe_jamo = {}
-for _, value in ipairs(tables.jamo_values) do
-    if value:find("'", 1, true) then
-        apostrophe_jamo[#apostrophe_jamo + 1] = value
+-- One package option, "key=value" or a bare name.
+function M.option(text)
+    local key, value = text:match("^%s*([%a]+)%s*=%s*(.-)%s*$")
+    key = key or text:match("^%s*(.-)%s*$")
+    local choices = { jamo = { letters = true, brackets = true }, markers = { convert = true, keep = true } }
+    if choices[key] and choices[key][value] then
+        M.options[key] = value
+    elseif (key == "serif" or key == "sans") and value and value ~= "" then
+        M.options[key] = value
+    elseif key == "main" or key == "korean" then
+        M.options[key] = true
+    else
+        package_warning("Unknown option `" .. text .. "' ignored; the options are main, korean, " ..
+                            "jamo=letters|brackets, markers=convert|keep, serif=FONT, sans=FONT")
+        return
     end
 end
-table.sort(apostrophe_jamo, function(a, b) return #a > #b end)
 
-local replacement = utf8.char(0xFFFD)
+-- ---- Syllable codes typed by hand -------------------------------------------
 
-function M.convert_line(line)
-    if not line:find("[\\\128-\255%[<]") then return nil end
-    local out = {}
-    local at, n = 1, #line
-    while at <= n do
-        local byte = line:byte(at)
-        if byte >= 0x80 then
-            local scalar = tables.sjis[byte * 256 + (line:byte(at + 1) or 0)]
-            out[#out + 1] = scalar and utf8.char(scalar) or replacement
-            at = at + 2
-        elseif byte == 0x5C then -- a backslash
-            if line:sub(at, at + 1) == "\\\\" then
-                out[#out + 1] = "\\\\"
-                at = at + 2
-            elseif line:sub(at, at + 3) == "\\hg{" then
-                local close = line:find("}", at + 4, true)
-                local text = close and M.syllables(line:sub(at + 4, close - 1))
-                if text then
-                    out[#out + 1] = text
-                    at = close + 1
-                else
-                    out[#out + 1] = "\\"
-                    at = at + 1
-                end
-            else
-                out[#out + 1] = "\\"
-                at = at + 1
-            end
-        else
-            local done = false
-            if byte == 0x5B or byte == 0x3C then -- "[" or "<": a jamo?
-                for _, value in ipairs(apostrophe_jamo) do
-                    if line:sub(at, at + #value - 1) == value then
-                        out[#out + 1] = value:gsub("'", "\\hanfoldapostrophe{}")
-                        at = at + #value
-                        done = true
-                        break
-                    end
-                end
-            end
-            if not done then
-                local stop = line:find("[\\\128-\255%[<]", at + 1) or n + 1
-                out[#out + 1] = line:sub(at, stop - 1)
-                at = stop
-            end
-        end
+local function kept_warning(typed)
+    package_warning(("%s, line %d: `%s' is no run of syllable codes; it is printed as typed"):format(
+        status.filename or "?", status.linenumber or 0, (typed:gsub("\n", " "))))
+end
+
+-- \hg{CODES} in text that was not rewritten, as in a UTF-8 document.
+function M.hand_group(codes)
+    local text = unfold.syllables(codes)
+    if text then
+        tex.sprint(text)
+    else
+        local typed = "\\hg{" .. codes .. "}"
+        kept_warning(typed)
+        tex.sprint(-2, typed)
     end
-    return table.concat(out)
+end
+
+-- A group kept as typed, its bytes in hex, printed as text.
+function M.print_kept(hex)
+    local typed = hex:gsub("%x%x", function(h) return string.char(tonumber(h, 16)) end)
+    tex.sprint(-2, (typed:gsub("\n", " ")))
 end
 
 -- ---- Which files are hanfold output ---------------------------------------
 
 local registered = {}
-local claimed_from = nil -- the file that asked for a claim, while one is open
+local readers = {}
+local claim = false -- the next file that TeX inputs is hanfold output
 
--- The next file other than the current one that TeX reads a line from is
--- hanfold output: the file that \hanfoldinput opens.
-function M.claim_next_file() claimed_from = status.filename end
-function M.cancel_claim() claimed_from = nil end
+local skipped_extensions = {}
+for extension in ("aux toc lof lot out bbl ind idx glo gls nav snm vrb sty cls clo cfg def fd ldf lua " ..
+                  "dfu"):gmatch("%S+") do
+    skipped_extensions[extension] = true
+end
+
+local tex_trees = {}
+for _, variable in ipairs({ "TEXMFDIST", "TEXMFMAIN", "TEXMFLOCAL", "TEXMFSYSVAR", "TEXMFSYSCONFIG",
+                            "TEXMFVAR", "TEXMFCONFIG" }) do
+    local tree = kpse.var_value(variable)
+    if tree and tree ~= "" then tex_trees[#tex_trees + 1] = tree end
+end
+
+local function is_document_file(name)
+    local extension = name:match("%.([%w]+)$")
+    if extension and skipped_extensions[extension:lower()] then return false end
+    for _, tree in ipairs(tex_trees) do
+        if name:sub(1, #tree + 1) == tree .. "/" then return false end
+    end
+    return true
+end
 
 -- The file being read is hanfold output from its next line on (the option
 -- main, once this package has been read).
 function M.register_current_file() registered[status.filename] = true end
 
-local function read_line(line)
-    local name = status.filename
-    if claimed_from and name ~= claimed_from then
-        registered[name] = true
-        claimed_from = nil
+-- \hanfoldinput: the next file that TeX inputs is hanfold output.
+function M.claim_next_file() claim = true end
+function M.cancel_claim() claim = false end
+
+-- A file that TeX inputs from a registered file, or that \hanfoldinput
+-- reads, is hanfold output itself.
+-- The output directory, where LaTeX's own files are read from first.
+local output_directory = os.getenv("TEXMF_OUTPUT_DIRECTORY")
+for _, argument in ipairs(arg or {}) do
+    output_directory = argument:match("^%-%-?output%-directory=(.+)$") or output_directory
+end
+
+-- The file that TeX opens for asked, found as TeX itself finds it.
+local function find_file(asked)
+    if asked:sub(1, 1) == "|" then return asked end -- a pipe, with shell escape
+    if kpse.in_name_ok and not kpse.in_name_ok(asked) then return nil end
+    if output_directory and not asked:find("^/") then
+        for _, name in ipairs({ asked, asked .. ".tex" }) do
+            local path = output_directory .. "/" .. name
+            if lfs.isfile(path) then return path end
+        end
     end
-    if registered[name] then
-        return M.convert_line(line)
+    return kpse.find_file(asked, "tex", true) or (lfs.isfile(asked) and asked) or nil
+end
+
+local function find_read_file(id, asked)
+    local found = find_file(asked)
+    if found and id == 0 then
+        if claim then
+            registered[found] = true
+            claim = false
+        elseif registered[status.filename] and is_document_file(found) then
+            registered[found] = true
+        end
+    end
+    return found
+end
+
+-- Text that is no hanfold output: hanfold writes Shift_JIS pairs led by
+-- 0x81 to 0x84 alone.
+local function foreign_text(line)
+    local at, n = 1, #line
+    while at <= n do
+        local b = line:byte(at)
+        if b >= 0x85 then
+            return utf8.len(line) and "UTF-8" or "KS C 5601"
+        end
+        at = at + (b >= 0x80 and 2 or 1)
     end
 end
 
--- ---- Line breaking --------------------------------------------------------
+local stopped = {} -- files whose foreign text has been reported
+local guess_parents = false -- find_read_file belongs to another package
+local decided, last_file = {}, nil
 
-local glyph_id = node.id("glyph")
+local function read_registered_line(name, line)
+    if guess_parents and not decided[name] then
+        -- The file that TeX read its last line from is taken as the one that
+        -- opened this file.
+        decided[name] = true
+        if claim or (registered[last_file] and is_document_file(name)) then
+            registered[name] = true
+            claim = false
+        end
+    end
+    last_file = name
+    if not registered[name] then return nil end
+    local reader = readers[name]
+    if not (reader and reader.held) and not line:find("[\\\128-\255%[<]") then return nil end
+    if line:find("[\133-\255]") and not stopped[name] then
+        local kind = foreign_text(line)
+        if kind then
+            stopped[name] = true
+            local tool = kind == "UTF-8" and "uhanfold" or "hanfold"
+            package_error(("%s, line %d, holds %s text, not hanfold output. Convert the file first: " ..
+                               "%s < FILE > FILE.tex, and typeset FILE.tex"):format(name, status.linenumber,
+                                                                                  kind, tool),
+                          "hanfold reads KS C 5601 (EUC-KR) text, uhanfold reads UTF-8; the package " ..
+                              "typesets what they write.")
+        end
+    end
+    if not reader then
+        reader = unfold.new({ jamo = M.options.jamo, markers = M.options.markers, plain = false,
+                              warn = kept_warning })
+        readers[name] = reader
+    end
+    local last_blank = line:find("^[ \t]*$")
+    local held = reader.held
+    local text = reader:line(line)
+    if text == nil then return "%" end
+    if held then
+        -- Lines joined to an open group: their line ends are spaces, and a
+        -- blank line that ended the wait still ends the paragraph.
+        text = text:gsub("\n", " ")
+        if last_blank then text = text .. "\\par" end
+    end
+    return text
+end
+
+local function read_line(line)
+    local name = status.filename
+    local before = ""
+    local ended = readers[last_file]
+    if last_file ~= name and ended and ended.held then
+        -- The file ended inside a group: what it held comes before this line.
+        before = ended:finish():gsub("\n", " ") .. " "
+    end
+    local text = read_registered_line(name, line)
+    if before == "" then return text end
+    return before .. (text or line)
+end
+
+-- ---- Spacing and fonts among Hangul -------------------------------------------
+
+local glyph_id, glue_id, kern_id, penalty_id = node.id("glyph"), node.id("glue"), node.id("kern"),
+                                               node.id("penalty")
+local spaceskip, xspaceskip = 13, 14
 
 local function is_wide(c)
     return (c >= 0x1100 and c <= 0x11FF) or (c >= 0x2E80 and c <= 0x9FFF) or
-           (c >= 0xAC00 and c <= 0xD7A3) or (c >= 0xF900 and c <= 0xFAFF) or
-           (c >= 0xFE30 and c <= 0xFE4F) or (c >= 0xFF00 and c <= 0xFFEF)
+               (c >= 0xAC00 and c <= 0xD7A3) or (c >= 0xF900 and c <= 0xFAFF) or
+               (c >= 0xFE30 and c <= 0xFE4F) or (c >= 0xFF00 and c <= 0xFFEF)
+end
+local function is_hangul(c)
+    return (c >= 0xAC00 and c <= 0xD7A3) or (c >= 0x3130 and c <= 0x318F) or (c >= 0x1100 and c <= 0x11FF)
 end
 
 local closing, opening = {}, {}
@@ -162,22 +231,145 @@ for _, c in utf8.codes("、。，．・：；？！゛゜ー’”）〕］｝�
 end
 for _, c in utf8.codes("‘“（〔［｛〈《「『【〝") do opening[c] = true end
 
--- Between two wide characters, a small penalty and a little stretch let a
--- line break where a line needs it, but never before closing or after
--- opening punctuation. Glyph subtypes change once luaotfload has run, so
--- glyphs are told by their id alone.
-local function break_between_wide(head)
+-- Punctuation that Latin Modern has too, set in the Hangul font beside Hangul.
+local hangul_punctuation = {}
+for _, c in utf8.codes("‘’“”…‥·※〃") do hangul_punctuation[c] = true end
+
+local font_characters = {}
+local function has_char(f, c)
+    local characters = font_characters[f]
+    if characters == nil then
+        local data = fonts and fonts.hashes and fonts.hashes.identifiers[f] or font.getfont(f)
+        characters = data and data.characters or false
+        font_characters[f] = characters
+    end
+    return characters and characters[c] ~= nil
+end
+
+local font_sizes = {}
+local function font_size(f)
+    local size = font_sizes[f]
+    if not size then
+        local data = fonts and fonts.hashes and fonts.hashes.identifiers[f] or font.getfont(f)
+        size = data and data.size or tex.sp("10pt")
+        font_sizes[f] = size
+    end
+    return size
+end
+
+-- The nearest glyph before or after n, past kerns and penalties, and past
+-- one glue too when `far'.
+local function near_glyph(n, step, far)
+    n = n[step]
+    while n and (n.id == kern_id or n.id == penalty_id or (far and n.id == glue_id)) do
+        if n.id == glue_id then far = false end
+        n = n[step]
+    end
+    return n and n.id == glyph_id and n or nil
+end
+
+-- The nearest glyph that is no such punctuation, as near_glyph goes.
+local function beyond_punctuation(n, step)
+    repeat n = near_glyph(n, step, true) until not (n and hangul_punctuation[n.char])
+    return n
+end
+
+local function in_hangul_font(g)
+    return is_wide(g.char) or (hangul_punctuation[g.char] and has_char(g.font, 0xAC00))
+end
+
+-- Punctuation that ends a Hangul word, "다." or "(예)", leaves the space
+-- after it a Hangul word space.
+local trailing_punctuation = {}
+for _, c in utf8.codes(".,;:!?)]'\"") do trailing_punctuation[c] = true end
+local function ends_hangul_word(g)
+    while g and trailing_punctuation[g.char] do g = near_glyph(g, "prev") end
+    return g and in_hangul_font(g)
+end
+
+-- Transliterations with an apostrophe: TeX's ligatures make it a closing
+-- quote, which is put back.
+local apostrophe_forms = {}
+for _, value in ipairs(require("hanfold-tables").jamo_values) do
+    local at = value:find("'", 1, true)
+    if at then apostrophe_forms[#apostrophe_forms + 1] = { before = value:sub(1, at - 1), after = value:sub(at + 1) } end
+end
+local function spells(n, text, step)
+    local from, to, by = 1, #text, 1
+    if step == "prev" then from, to, by = #text, 1, -1 end
+    for i = from, to, by do
+        n = n and n[step]
+        if not (n and n.id == glyph_id and n.char == text:byte(i)) then return false end
+    end
+    return true
+end
+
+M.gap_attribute = luatexbase.new_attribute("hanfold_gap")
+M.space_attribute = luatexbase.new_attribute("hanfold_space")
+
+-- Glue between syllables: a last resort, far below a word space; the
+-- penalty and the word spaces' stretch keep most line ends at word spaces.
+local gap_stretch, gap_shrink = 0.002, 0.002 -- of the font size
+-- A word space beside Hangul, in proportion to the Hangul size.
+local space_width, space_stretch, space_shrink = 0.225, 0.2, 0.08
+
+local reported_missing = {}
+
+local function hangul_spacing(head)
+    -- Punctuation beside Hangul into the Hangul font, apostrophes put back,
+    -- characters that no font has reported.
+    for n in node.traverse_id(glyph_id, head) do
+        local c = n.char
+        if c == 0x2019 then
+            for _, form in ipairs(apostrophe_forms) do
+                if spells(n, form.before, "prev") and spells(n, form.after, "next") then
+                    n.char, c = 0x27, 0x27
+                    break
+                end
+            end
+        end
+        if hangul_punctuation[c] then
+            local neighbour = beyond_punctuation(n, "prev")
+            if not (neighbour and is_hangul(neighbour.char)) then neighbour = beyond_punctuation(n, "next") end
+            if neighbour and is_hangul(neighbour.char) and neighbour.font ~= n.font and
+                has_char(neighbour.font, c) then
+                n.font = neighbour.font
+            end
+        end
+        if not has_char(n.font, n.char) and not reported_missing[n.char] then
+            reported_missing[n.char] = true
+            package_warning(("No font has the character %s (U+%04X)"):format(utf8.char(n.char), n.char))
+        end
+    end
+    -- Word spaces beside Hangul, and breaks between wide characters.
     local n = head
     while n do
         local following = n.next
-        if n.id == glyph_id and following and following.id == glyph_id and is_wide(n.char) and
-           is_wide(following.char) and not closing[following.char] and not opening[n.char] then
-            local penalty = node.new("penalty")
-            penalty.penalty = 50
-            local glue = node.new("glue")
-            node.setglue(glue, 0, tex.sp("0.4pt"), 0, 0, 0)
-            head = node.insert_after(head, n, penalty)
-            head = node.insert_after(head, penalty, glue)
+        local id = n.id
+        if id == glyph_id then
+            local c = n.char
+            if following and following.id == glyph_id and is_wide(c) and is_wide(following.char) and
+                not closing[following.char] and not opening[c] then
+                local size = font_size(n.font)
+                local penalty = node.new("penalty")
+                penalty.penalty = 150
+                local glue = node.new("glue")
+                node.setglue(glue, 0, math.floor(size * gap_stretch), math.floor(size * gap_shrink), 0, 0)
+                node.set_attribute(glue, M.gap_attribute, 1)
+                head = node.insert_after(head, n, penalty)
+                head = node.insert_after(head, penalty, glue)
+            end
+        elseif id == glue_id and (n.subtype == spaceskip or n.subtype == xspaceskip or n.subtype == 0) and
+            not node.has_attribute(n, M.gap_attribute) then
+            local before, after = near_glyph(n, "prev"), near_glyph(n, "next")
+            local hangul = (before and ends_hangul_word(before) and before) or
+                               (after and in_hangul_font(after) and after)
+            if hangul and before and after then
+                local size = font_size(hangul.font)
+                node.setglue(n, math.floor(size * space_width), math.floor(size * space_stretch),
+                             math.floor(size * space_shrink), 0, 0)
+                node.set_attribute(n, M.space_attribute, 1)
+            end
         end
         n = following
     end
@@ -187,12 +379,20 @@ end
 -- ---- Setting up -------------------------------------------------------------
 
 function M.setup()
+    if #luatexbase.callback_descriptions("find_read_file") == 0 then
+        luatexbase.add_to_callback("find_read_file", find_read_file, "hanfold.find_read_file")
+    else
+        guess_parents = true
+        package_warning("Another package finds the files that TeX reads; files read by converted " ..
+                            "files are taken to be hanfold output from the file that TeX read last")
+    end
     luatexbase.add_to_callback("process_input_buffer", read_line, "hanfold.read_line")
-    luatexbase.add_to_callback("pre_linebreak_filter", break_between_wide, "hanfold.breaks")
-    -- Hangul, kana and full-width characters are letters to LuaLaTeX and
-    -- would join a control word written just before them.
-    for _, range in ipairs({ { 0x1100, 0x11FF }, { 0x3000, 0x30FF }, { 0x3130, 0x318F },
-                             { 0xAC00, 0xD7A3 }, { 0xFF00, 0xFFEF } }) do
+    luatexbase.add_to_callback("pre_linebreak_filter", hangul_spacing, "hanfold.spacing")
+    luatexbase.add_to_callback("hpack_filter", hangul_spacing, "hanfold.spacing")
+    -- Hangul, kana, Hanja and full-width characters are letters to LuaLaTeX
+    -- and would join a control word written just before them.
+    for _, range in ipairs({ { 0x1100, 0x11FF }, { 0x3000, 0x30FF }, { 0x3130, 0x318F }, { 0x3400, 0x4DBF },
+                             { 0x4E00, 0x9FFF }, { 0xAC00, 0xD7A3 }, { 0xF900, 0xFAFF }, { 0xFF00, 0xFFEF } }) do
         for c = range[1], range[2] do tex.setcatcode("global", c, 12) end
     end
 end

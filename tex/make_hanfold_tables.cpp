@@ -2,10 +2,12 @@
 // needs to read hanfold's output back, from hanfold's own tables: the three
 // letter tables that spell syllable codes, the jamo transliterations, and
 // for every Shift_JIS code that hanfold writes the Unicode scalar of the KS
-// character it stands for (the inverse of the symbols and kana groups).
+// character it stands for (the inverse of the symbols and kana groups), and
+// the scalar of every KS code, which unmapped-code markers name.
 // Usage: make_hanfold_tables OUTPUT.lua
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -59,6 +61,15 @@ int main(int argc, char** argv) {
     std::printf("    -- Shift_JIS code = Unicode scalar of the KS character it stands for\n"
                 "    sjis = {\n");
     for (const auto& [code, scalar] : sjis)
+        std::printf("        [0x%04X] = 0x%04X,\n", code, static_cast<unsigned>(scalar));
+    std::printf("    },\n"
+                "    -- KS code = Unicode scalar, for all %zu codes of KS C 5601\n"
+                "    ks = {\n",
+                std::size(ks_unicode_pairs));
+    std::map<unsigned, std::uint32_t> ks;
+    for (const auto& pair : ks_unicode_pairs)
+        ks.emplace(pair.ks, pair.scalar);
+    for (const auto& [code, scalar] : ks)
         std::printf("        [0x%04X] = 0x%04X,\n", code, static_cast<unsigned>(scalar));
     std::printf("    },\n}\n");
     return std::fflush(stdout) == 0 ? 0 : 1;

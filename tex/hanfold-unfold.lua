@@ -1,0 +1,331 @@
+-- hanfold-unfold.lua: hanfold's output (Tarnel TeX) back to UTF-8 text, one
+-- input line at a time. Plain Lua: it loads under texlua with nothing but
+-- hanfold-tables.lua beside it, and touches no TeX state.
+--
+--   local unfold = require("hanfold-unfold")
+--   local r = unfold.new{ jamo = "letters", markers = "convert", plain = true }
+--   for line in io.lines() do            -- each line without its line end
+--       local text = r:line(line)        -- nil: held, to be joined with the next
+--       if text then io.write(text, "\n") end
+--   end
+--   local rest = r:finish()              -- nil when nothing is held
+--   if rest then io.write(rest, "\n") end
+--
+-- Options (each may be left out; the first value is the default):
+--   jamo    = "letters" | "brackets"  jamo transliterations become the jamo,
+--                                     or stay as they are
+--   markers = "convert" | "keep"      [0xhhhh] and [U+XXXX] become the
+--                                     characters they name, or stay
+--   plain   = true | false            true: the output is UTF-8 text and
+--                                     nothing else; false: TeX of the package's
+--                                     own is written where plain text cannot
+--                                     stand (see "TeX output" below)
+--   warn    = function(message)       called for each group kept as typed
+--
+-- How a line is read, left to right:
+-- * A byte of 0x80 or more always begins a Shift_JIS pair with the byte after
+--   it, before anything else is looked at (the second byte may be "\", "{"
+--   or "}"). A pair that hanfold writes becomes the KS character it stands
+--   for (the seven pairs that hanfold writes for another character on purpose
+--   come back as that KS character); a pair the tables lack, or a high byte
+--   last on its line, becomes U+FFFD.
+-- * "\hg{CODES}" becomes the syllables that CODES spell; CODES end at the
+--   first "}" that is not a pair's second byte. A group whose CODES are no
+--   run of syllable codes stays as typed: "\hg{" is written and reading goes
+--   on after the "{". A group that its line does not close holds the line
+--   (r:line returns nil), and the next line is joined to it after a line
+--   feed; inside the group a line feed and the blanks around it count for
+--   nothing. A blank line (nothing but spaces and tabs) ends the wait: the
+--   group stays as typed, and the joined lines come back together, line
+--   feeds and all. r:finish() gives back what is held at the end of the
+--   input, read in the same way.
+-- * "[0xhhhh]" (four lowercase hex digits) becomes the character that
+--   KS C 5601 gives the code hhhh, when it gives one (8,227 codes), and stays
+--   otherwise. "[U+XXXX]" (four to six uppercase hex digits) becomes that
+--   scalar when it is a Unicode scalar value (no surrogate, at most 10FFFF),
+--   and stays otherwise.
+-- * At "[" or "<", the longest jamo transliteration that matches becomes
+--   its compatibility jamo (jamo = "letters"). A "[" is LaTeX's optional
+--   argument and is left as it is, when what comes before it on the line,
+--   past any spaces and tabs, is a control sequence ("\" and letters, or
+--   "\" and one other character, "\\" among them), or a "]" or "}" of LaTeX's
+--   own. The "}" that ends a Hangul group read as syllables, the "]" of a
+--   jamo transliteration or of a marker ("[0x" with two or four lowercase
+--   hex digits, or "[U+" with four to six uppercase ones, "]"), and the
+--   bytes of a Shift_JIS pair are not LaTeX's own. So "\hg{han}[k]\hg{gyr}"
+--   is 한ㄱ글, while "\begin{figure}[h]", "\\[2pt]" and "\item[a]" stay.
+--   The rule does not reach past a line end (of a line, or inside joined
+--   lines). A control symbol takes its character with it ("\[" is display
+--   math, and its "[" begins no transliteration). Markers are read wherever
+--   they stand; the rule is for jamo alone.
+-- * Every other byte passes unchanged.
+--
+-- TeX output (plain = false), for the package:
+-- * A group kept as typed is "\hanfoldkept{HEX}", HEX the bytes of its text
+--   as typed (with pairs and markers inside it read as above) in hex, so that
+--   it holds no markup and survives moving arguments; an unclosed group takes
+--   the rest of the text with it.
+-- * A marker that names a character below U+00A0 is "\hanfoldchar{N}", N
+--   its scalar in decimal, so that no marker turns into TeX markup.
+-- * A character that a PDF reader would read back as another (a
+--   compatibility ideograph as its unified form, the ohm sign as omega, Ĳ
+--   and ĳ as two letters) is "\hanfoldactual{XXXX}{C}": C, with XXXX, its
+--   scalar in hex, as the text to read back.
+local tables = require("hanfold-tables")
+
+local M = {}
+
+local byte, sub, find, char = string.byte, string.sub, string.find, utf8.char
+
+-- ---- Syllable codes -------------------------------------------------------
+
+local initial_index, medial_index, final_index = {}, {}, {}
+for i, letters in ipairs(tables.initial_letters) do initial_index[letters] = i - 1 end
+for i, letters in ipairs(tables.medial_letters) do medial_index[letters] = i - 1 end
+for i, letters in ipairs(tables.final_letters) do final_index[letters] = i - 1 end
+
+local vowels = { [97] = true, [101] = true, [105] = true, [111] = true, [117] = true, [121] = true }
+
+-- The syllables of codes written back to back, as UTF-8, or nil when the text
+-- is no such codes. Each maximal run of vowel letters is a medial; a run of
+-- consonant letters between two of them is the earlier syllable's final and
+-- then one letter, the later syllable's initial; a run at the end is a final.
+function M.syllables(codes)
+    local runs = {}
+    local at, n = 1, #codes
+    while at <= n do
+        local vowel = vowels[byte(codes, at)] or false
+        local stop = at
+        while stop < n and (vowels[byte(codes, stop + 1)] or false) == vowel do
+            stop = stop + 1
+        end
+        runs[#runs + 1] = { vowel = vowel, text = sub(codes, at, stop) }
+        at = stop + 1
+    end
+    if #runs < 2 or runs[1].vowel then return nil end
+    local out = {}
+    local initial = runs[1].text
+    local k = 2
+    while k <= #runs do
+        local medial = runs[k].text
+        local rest = runs[k + 1] and runs[k + 1].text or ""
+        local final, next_initial = rest, nil
+        if runs[k + 2] then -- more syllables follow: the last letter starts the next
+            final, next_initial = sub(rest, 1, -2), sub(rest, -1)
+        end
+        local i, m, f = initial_index[initial], medial_index[medial], final_index[final]
+        if not (i and m and f) then return nil end
+        out[#out + 1] = char(0xAC00 + (i * 21 + m) * 28 + f)
+        initial = next_initial
+        k = k + 2
+    end
+    return table.concat(out)
+end
+
+-- ---- Transliterations and markers -----------------------------------------
+
+-- Jamo transliterations by their first byte, longest first; the jamo of the
+-- n-th is U+3131 + n - 1, as KS C 5601 orders them.
+local jamo_by_first = {}
+for n, value in ipairs(tables.jamo_values) do
+    local first = byte(value, 1)
+    jamo_by_first[first] = jamo_by_first[first] or {}
+    table.insert(jamo_by_first[first], { text = value, jamo = char(0x3130 + n) })
+end
+for _, list in pairs(jamo_by_first) do
+    table.sort(list, function(a, b) return #a > #b end)
+end
+
+local replacement = char(0xFFFD)
+
+local function read_back_as_other(scalar)
+    return (scalar >= 0xF900 and scalar <= 0xFAFF) or scalar == 0x2126 or scalar == 0x132 or scalar == 0x133
+end
+
+-- The scalar that a marker at `at` names (or false when it names none) and
+-- the marker's last index; nil when no marker begins there.
+local function marker_at(s, at)
+    local hex, stop = s:match("^%[0x([0-9a-f][0-9a-f][0-9a-f][0-9a-f])%]()", at)
+    if hex then return tables.ks[tonumber(hex, 16)] or false, stop - 1 end
+    stop = s:match("^%[0x[0-9a-f][0-9a-f]%]()", at)
+    if stop then return false, stop - 1 end
+    hex, stop = s:match("^%[U%+([0-9A-F]+)%]()", at)
+    if hex and #hex >= 4 and #hex <= 6 then
+        local scalar = tonumber(hex, 16)
+        if scalar > 0x10FFFF or (scalar >= 0xD800 and scalar <= 0xDFFF) then
+            return false, stop - 1
+        end
+        return scalar, stop - 1
+    end
+    return nil
+end
+
+-- The index of the "}" that closes a group whose codes begin at `at`, past
+-- any Shift_JIS pair, or nil.
+local function group_close(s, at)
+    local n = #s
+    while at <= n do
+        local b = byte(s, at)
+        if b == 125 then return at end
+        at = at + (b >= 0x80 and 2 or 1)
+    end
+    return nil
+end
+
+-- ---- Reading ----------------------------------------------------------------
+
+local Reader = {}
+Reader.__index = Reader
+
+local special = "[\128-\255\\%[<%]}\n]"
+
+-- The text s rewritten, or nil when a group is left open and may be held.
+function Reader:rewrite(s, may_hold)
+    if not find(s, special) then return s end
+    local out = {}
+    local at, n = 1, #s
+    local optional = false -- a "[" here is LaTeX's optional argument
+    while at <= n do
+        local b = byte(s, at)
+        if b >= 0x80 then
+            local second = byte(s, at + 1)
+            if second == nil or second == 10 then
+                out[#out + 1] = replacement
+                at = at + 1
+            else
+                local scalar = tables.sjis[b * 256 + second]
+                out[#out + 1] = scalar and char(scalar) or replacement
+                at = at + 2
+            end
+            optional = false
+        elseif b == 92 then -- a backslash
+            if sub(s, at, at + 3) == "\\hg{" then
+                local close = group_close(s, at + 4)
+                if not close and may_hold then return nil end
+                local text = close and M.syllables((sub(s, at + 4, close - 1):gsub("[ \t]*\n[ \t]*", "")))
+                if text then
+                    out[#out + 1] = text
+                    at = close + 1
+                    optional = false
+                elseif self.plain then
+                    out[#out + 1] = "\\hg{"
+                    at = at + 4
+                    optional = false
+                else
+                    local stop = close or n
+                    local typed = "\\hg{" .. self.inner:rewrite(sub(s, at + 4, stop), false)
+                    if self.warn then self.warn(typed) end
+                    out[#out + 1] = "\\hanfoldkept{" .. typed:gsub(".", function(c)
+                        return ("%02X"):format(byte(c))
+                    end) .. "}"
+                    at = stop + 1
+                    optional = close ~= nil
+                end
+            else
+                local stop = at
+                local following = byte(s, at + 1)
+                if following and following < 0x80 and following ~= 10 then
+                    stop = s:match("^[A-Za-z]+()", at + 1)
+                    stop = stop and stop - 1 or at + 1
+                end
+                out[#out + 1] = sub(s, at, stop)
+                at = stop + 1
+                optional = true
+            end
+        elseif b == 91 or b == 60 then -- "[" or "<"
+            local done = false
+            if b == 91 then
+                local scalar, stop = marker_at(s, at)
+                if scalar ~= nil then
+                    if scalar and self.convert_markers then
+                        if self.plain then
+                            out[#out + 1] = char(scalar)
+                        elseif scalar < 0xA0 then
+                            out[#out + 1] = "\\hanfoldchar{" .. scalar .. "}"
+                        elseif read_back_as_other(scalar) then
+                            out[#out + 1] = ("\\hanfoldactual{%04X}{%s}"):format(scalar, char(scalar))
+                        else
+                            out[#out + 1] = char(scalar)
+                        end
+                    else
+                        out[#out + 1] = sub(s, at, stop)
+                    end
+                    at = stop + 1
+                    done = true
+                end
+            end
+            if not done and not (b == 91 and optional) then
+                for _, jamo in ipairs(jamo_by_first[b]) do
+                    if sub(s, at, at + #jamo.text - 1) == jamo.text then
+                        out[#out + 1] = self.letters and jamo.jamo or jamo.text
+                        at = at + #jamo.text
+                        done = true
+                        break
+                    end
+                end
+            end
+            if not done then
+                out[#out + 1] = char(b)
+                at = at + 1
+            end
+            optional = false
+        elseif b == 93 or b == 125 then -- "]" or "}" of LaTeX's own
+            out[#out + 1] = char(b)
+            at = at + 1
+            optional = true
+        else
+            local stop = (find(s, special, at + 1) or n + 1) - 1
+            local run = sub(s, at, stop)
+            out[#out + 1] = run
+            if b == 10 or find(run, "[^ \t]") then optional = false end
+            at = stop + 1
+        end
+    end
+    return table.concat(out)
+end
+
+-- The rewritten text of one line, or nil while the line is held.
+function Reader:line(text)
+    local held = self.held
+    local s = held and held .. "\n" .. text or text
+    local out = self:rewrite(s, not (held and find(text, "^[ \t]*$")))
+    if out == nil then
+        self.held = s
+        return nil
+    end
+    self.held = nil
+    return out
+end
+
+-- What is still held at the end of the input, or nil.
+function Reader:finish()
+    local held = self.held
+    if not held then return nil end
+    self.held = nil
+    return self:rewrite(held, false)
+end
+
+local choices = { jamo = { letters = true, brackets = true }, markers = { convert = true, keep = true } }
+
+function M.new(options)
+    options = options or {}
+    for key, values in pairs(choices) do
+        if options[key] ~= nil and not values[options[key]] then
+            error("hanfold-unfold: " .. key .. " cannot be " .. tostring(options[key]), 2)
+        end
+    end
+    local r = setmetatable({
+        letters = (options.jamo or "letters") == "letters",
+        convert_markers = (options.markers or "convert") == "convert",
+        plain = options.plain ~= false,
+        warn = options.warn,
+    }, Reader)
+    if not r.plain then
+        -- Groups kept as typed are read as plain text.
+        r.inner = setmetatable({ letters = r.letters, convert_markers = r.convert_markers, plain = true },
+                               Reader)
+    end
+    return r
+end
+
+return M
