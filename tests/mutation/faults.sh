@@ -34,6 +34,11 @@ fault margin-cut asan - "$utf8_tests" convert/utf8_reader.cpp \
     'constexpr std::size_t margin = chunk_size + 32;' \
     'constexpr std::size_t margin = chunk_size + 2;'
 
+fault spill-unchecked test - "$utf8_tests" convert/utf8_reader.cpp \
+    "UTF-8 walk: a sequence from a chunk's last byte is taken as well formed without a look at its second byte past the chunk" \
+    '(spilled & ~(is_continuation(p[64]) | is_continuation(p[65]) << 1)) == 0;' \
+    '(spilled & ~(is_continuation(p[64]) | 2U)) == 0;'
+
 control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
     "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
     'inline constexpr int dense_chunk_high_bytes = 40;' \
