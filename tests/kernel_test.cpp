@@ -294,6 +294,18 @@ TEST(KernelEdges, OpenGroupAcrossAnAllHighChunk) {
             }
 }
 
+// Every length of a block from a chunk short of where the segment walk may
+// begin to a chunk past it, so that the walk's last segment, and the chunks
+// and single tokens after it, end at every place.
+TEST(KernelEdges, EveryBlockLengthAroundTheSegmentWalk) {
+    Random random(1152);
+    const std::string text =
+        make_kernel_input(random, segment_size + ks_kernel_margin + chunk_size);
+    for (std::size_t size = segment_size + ks_kernel_margin - chunk_size;
+         size <= segment_size + ks_kernel_margin + chunk_size; ++size)
+        ASSERT_TRUE(kernels_agree(text.substr(0, size), {{size}})) << "size " << size;
+}
+
 // A chunk of 32 syllables, then one of 32 Hanja codes, then a syllable: with
 // the Hanja hidden, the group of the first chunk still ends before them, and
 // the last syllable opens its own.
@@ -388,13 +400,18 @@ TEST(KernelChoice, HanfoldRefusesAKernelThatDoesNotRunHere) {
 TEST(KernelChoice, ProgramsRunEveryKernelAlike) {
     Random random(3);
     const std::string input = make_kernel_input(random, 20000);
-    const std::string expected = reference_convert(input, policy_none);
-    for (const Kernel* kernel : kernels_that_run_here()) {
-        const std::string name(kernel->name);
-        const KernelVariable named(name.c_str());
-        const Outcome outcome = run_hanfold({}, {.input = input});
-        EXPECT_EQ(outcome.exit_status, 0) << name << ": " << outcome.err;
-        EXPECT_TRUE(outcome.out == expected) << name;
+    for (const auto policy : all_policies) {
+        const std::string expected = reference_convert(input, policy);
+        const std::string letters = policy_name(policy);
+        const std::vector<std::string> args =
+            letters == "none" ? std::vector<std::string>{} : std::vector{"-" + letters};
+        for (const Kernel* kernel : kernels_that_run_here()) {
+            const std::string name(kernel->name);
+            const KernelVariable named(name.c_str());
+            const Outcome outcome = run_hanfold(args, {.input = input});
+            EXPECT_EQ(outcome.exit_status, 0) << name << " " << letters << ": " << outcome.err;
+            EXPECT_TRUE(outcome.out == expected) << name << " " << letters;
+        }
     }
 }
 
