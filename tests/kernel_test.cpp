@@ -1,6 +1,7 @@
 // The kernels: every one that runs on this machine writes what the reference
-// writes, on text made to reach every path of the chunk walk; the code
-// finder against a walk over the bytes; and the choice of kernel.
+// writes, on random text made to reach every path of the chunk walk and on
+// texts built from the loop's structure; the code finder against a walk over
+// the bytes; and the choice of kernel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -318,8 +319,9 @@ TEST(KernelEdges, HiddenHanjaChunkClosesTheGroupBeforeIt) {
     }
     for (std::size_t n = 0; n < chunk_size / 2; ++n)
         input += "\xCA\xA1";
-    input += syllable + std::string(62, 'x');
-    const std::string expected = "\\hg{" + syllables + "}\\hg{ga}" + std::string(62, 'x');
+    input += syllable + std::string(chunk_size - 2, 'x');
+    const std::string expected =
+        "\\hg{" + syllables + "}\\hg{ga}" + std::string(chunk_size - 2, 'x');
     for (const Kernel* kernel : kernels_that_run_here())
         EXPECT_EQ(convert_with(*kernel, input, policy_x, {input.size()}), expected) << kernel->name;
 }
