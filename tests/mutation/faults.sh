@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The planted faults, read by run.sh. Each is one exact search-and-replace on
 # one file; the text must be found exactly once, or the run fails, and the
 # fault is rewritten for the code as it is now (never dropped).

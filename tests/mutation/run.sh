@@ -42,12 +42,25 @@ report() {
 }
 
 skipped=0
+declare -A sound=()
 plant() { # kind name preset kernel filter file what search replace
     local kind=$1 name=$2 preset=$3 kernel=$4 filter=$5 file=$6 what=$7 search=$8 replace=$9
     if [ "$kernel" != - ] && ! HANFOLD_KERNEL=$kernel "$src/build/test/hanfold" </dev/null 2>/dev/null; then
         report "$name" "not run: kernel $kernel does not run on this CPU"
         skipped=$((skipped + 1))
         return
+    fi
+    # The same tests pass on the unchanged source, or a failure would prove
+    # nothing about the fault: asked once for each build and filter.
+    if [[ -z "${sound["$preset $filter"]-}" ]]; then
+        build "$preset"
+        if ! "$src/build/$preset/tests/hanfold_tests" --gtest_filter="$filter" --gtest_brief=1 \
+            >"$work/unchanged.log" 2>&1; then
+            tail -n 30 "$work/unchanged.log"
+            echo "the unchanged source fails the tests $filter ($preset)"
+            exit 1
+        fi
+        sound["$preset $filter"]=yes
     fi
     local path=$src/$file original content
     original=$(cat "$path"; printf x)
@@ -65,7 +78,8 @@ plant() { # kind name preset kernel filter file what search replace
         report "$name" "FAILS: the planted fault does not build; rewrite it"
         failures=$((failures + 1))
     else
-        "$src/build/$preset/tests/hanfold_tests" --gtest_filter="$filter" \
+        # A mutant that hangs is caught as well (timeout's status 124).
+        timeout 600 "$src/build/$preset/tests/hanfold_tests" --gtest_filter="$filter" \
             >"$work/$name.log" 2>&1 || status=$?
         # The tests that failed; or, where the run stopped (a sanitizer's
         # report, a crash), the test it stopped in and why.
@@ -99,7 +113,7 @@ control() { plant control "$@"; }
 
 # The unchanged source first: the kernels that run here are asked of it.
 build test
-# shellcheck source=faults.sh
+# shellcheck source=tests/mutation/faults.sh
 source "$root/tests/mutation/faults.sh"
 
 # The source back as it is, built, so that the next run starts from it.
