@@ -1,6 +1,7 @@
 // The kernels: every one that runs on this machine writes what the reference
-// writes, on text made to reach every path of the chunk walk; the code
-// finder against a walk over the bytes; and the choice of kernel.
+// writes, on random text made to reach every path of the chunk walk and on
+// texts built from the loop's structure; the code finder against a walk over
+// the bytes; and the choice of kernel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "kernel_sizes.hpp"
 #include "kernels/kernel.hpp"
 #include "random.hpp"
 #include "reference.hpp"
@@ -153,6 +155,177 @@ INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, ::testing::ValuesIn(kernels_that_
                              return std::string(info.param->name);
                          });
 
+// ---- Texts built from the loop's structure --------------------------------
+//
+// Each text puts codes of one kind where the loop's decisions fall: at the
+// edges of chunks and segments, carried over a segment's end, around an
+// all-high chunk with the group open. Every kernel that runs here converts
+// each text under every policy, whole and in blocks whose ends move the
+// kernel's margin across those places; the reference is converted once.
+
+// The kinds of code that the walks tell apart.
+struct CodeKind {
+    const char* name;
+    std::string code;
+};
+const CodeKind code_kinds[] = {
+    {"first syllable", "\xB0\xA1"},      {"last syllable", "\xC8\xFE"},  {"Hanja", "\xCA\xA1"},
+    {"last Hanja", "\xFD\xFE"},          {"symbol", "\xA1\xA4"},         {"jamo", "\xA4\xA1"},
+    {"unmapped, not Hanja", "\xC9\xA1"}, {"second byte ASCII", "\xC7}"},
+};
+
+const std::string syllable = "\xB0\xA1";
+
+// Blocks that each end at a different distance from the kernel's margin and
+// a segment: one block for the whole text, and blocks of about one segment
+// and the margin, or three chunks, repeated.
+std::vector<std::vector<std::size_t>> feeds_for(std::size_t size) {
+    std::vector<std::vector<std::size_t>> feeds = {{size}};
+    for (const std::size_t around : {segment_size + ks_kernel_margin, 3 * chunk_size})
+        for (std::size_t block = around - 2; block <= around + 2; ++block)
+            feeds.push_back({block});
+    return feeds;
+}
+
+// Every kernel that runs here writes what the reference writes, under every
+// policy and for every feed.
+::testing::AssertionResult kernels_agree(const std::string& input,
+                                         const std::vector<std::vector<std::size_t>>& feeds) {
+    for (const auto policy : all_policies) {
+        const std::string expected = reference_convert(input, policy);
+        for (const Kernel* kernel : kernels_that_run_here())
+            for (const auto& blocks : feeds) {
+                KsConverter converter(policy, KsReader(*kernel));
+                if (convert_in_blocks(converter, input, blocks) != expected)
+                    return ::testing::AssertionFailure()
+                           << kernel->name << " differs from the reference under policy "
+                           << policy_name(policy) << " in blocks of " << blocks.front();
+            }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Codes at their places, ascending, the bytes between filled with ASCII or
+// with syllables; a byte of ASCII makes up a place that a syllable would
+// overshoot, and a code whose place is taken is left out. Filled to `size`
+// after the last.
+struct Placed {
+    std::size_t place;
+    std::string code;
+};
+std::string codes_at(const std::vector<Placed>& codes, bool syllable_filler, std::size_t size) {
+    std::string text;
+    const auto fill_to = [&](std::size_t place) {
+        while (syllable_filler && text.size() + 2 <= place)
+            text += syllable;
+        text.append(place - std::min(place, text.size()), 'a');
+    };
+    for (const auto& [place, code] : codes) {
+        if (place < text.size())
+            continue;
+        fill_to(place);
+        text += code;
+    }
+    fill_to(size);
+    return text;
+}
+
+// A code of each kind at every chunk edge, and two bytes either side, among
+// ASCII and among syllables: the code that ends a chunk at its last byte takes
+// the next chunk's first, and every sixteenth edge is a segment's.
+TEST(KernelEdges, CodeOfEachKindAtEveryChunkEdge) {
+    const std::size_t size = 3 * segment_size + ks_kernel_margin + chunk_size;
+    for (const CodeKind& kind : code_kinds)
+        for (const bool syllable_filler : {false, true})
+            for (const std::ptrdiff_t offset : {-3, -2, -1, 0, 1, 2}) {
+                std::vector<Placed> codes;
+                for (std::size_t edge = chunk_size; edge < size; edge += chunk_size)
+                    codes.push_back(
+                        {static_cast<std::size_t>(static_cast<std::ptrdiff_t>(edge) + offset),
+                         kind.code});
+                const std::string input = codes_at(codes, syllable_filler, size);
+                ASSERT_TRUE(kernels_agree(input, feeds_for(input.size())))
+                    << kind.name << (syllable_filler ? " among syllables" : " among ASCII") << ", "
+                    << offset << " from each edge";
+            }
+}
+
+// A code whose lead is a segment's last byte, and a code of each kind right
+// after it, the next segment begun at its second byte; then a text long
+// enough for another segment, or only for chunks.
+TEST(KernelEdges, CodeCarriedOverASegmentEnd) {
+    for (const CodeKind& carried : code_kinds)
+        for (const CodeKind& next : code_kinds)
+            for (const bool syllable_filler : {false, true})
+                for (const std::size_t size : {segment_size + ks_kernel_margin + chunk_size,
+                                               2 * segment_size + ks_kernel_margin + 2}) {
+                    // ASCII first, so that the first segment begins at byte 0.
+                    const std::string input =
+                        codes_at({{0, "a"}, {segment_size - 1, carried.code + next.code}},
+                                 syllable_filler, size);
+                    ASSERT_TRUE(kernels_agree(input, feeds_for(input.size())))
+                        << carried.name << " carried, then " << next.name
+                        << (syllable_filler ? " among syllables" : " among ASCII") << ", " << size
+                        << " bytes";
+                }
+}
+
+// A group open before a stretch of all-high chunks of each kind (syllables,
+// which go on with it; Hanja, shown, as geta marks or hidden; symbols, which
+// the token walk takes), a syllable after it: ASCII runs of every length
+// before the group move the stretch across the chunk edges. The text alone
+// takes the chunk walk; four times over, the segment walk too.
+TEST(KernelEdges, OpenGroupAcrossAnAllHighChunk) {
+    const std::string stretches[] = {"\xC7\xD1", "\xCA\xA1", "\xA1\xA4"};
+    for (const std::string& code : stretches)
+        for (const std::size_t codes : {chunk_size / 2, chunk_size})
+            for (std::size_t run = 0; run <= 140; ++run) {
+                std::string input = "\xB1\xDB" + std::string(run, ' ');
+                for (std::size_t n = 0; n < chunk_size / 2; ++n)
+                    input += syllable;
+                for (std::size_t n = 0; n < codes; ++n)
+                    input += code;
+                input += syllable + std::string(chunk_size - 2, 'x');
+                ASSERT_TRUE(kernels_agree(input, {{input.size()}}))
+                    << ::testing::PrintToString(code) << " x " << codes << " after " << run;
+                const std::string repeated = input + input + input + input;
+                ASSERT_TRUE(kernels_agree(repeated, {{repeated.size()}}))
+                    << ::testing::PrintToString(code) << " x " << codes << " after " << run
+                    << ", four times";
+            }
+}
+
+// Every length of a block from a chunk short of where the segment walk may
+// begin to a chunk past it, so that the walk's last segment, and the chunks
+// and single tokens after it, end at every place.
+TEST(KernelEdges, EveryBlockLengthAroundTheSegmentWalk) {
+    Random random(1152);
+    const std::string text =
+        make_kernel_input(random, segment_size + ks_kernel_margin + chunk_size);
+    for (std::size_t size = segment_size + ks_kernel_margin - chunk_size;
+         size <= segment_size + ks_kernel_margin + chunk_size; ++size)
+        ASSERT_TRUE(kernels_agree(text.substr(0, size), {{size}})) << "size " << size;
+}
+
+// A chunk of 32 syllables, then one of 32 Hanja codes, then a syllable: with
+// the Hanja hidden, the group of the first chunk still ends before them, and
+// the last syllable opens its own.
+TEST(KernelEdges, HiddenHanjaChunkClosesTheGroupBeforeIt) {
+    std::string input;
+    std::string syllables;
+    for (std::size_t n = 0; n < chunk_size / 2; ++n) {
+        input += syllable;
+        syllables += "ga";
+    }
+    for (std::size_t n = 0; n < chunk_size / 2; ++n)
+        input += "\xCA\xA1";
+    input += syllable + std::string(chunk_size - 2, 'x');
+    const std::string expected =
+        "\\hg{" + syllables + "}\\hg{ga}" + std::string(chunk_size - 2, 'x');
+    for (const Kernel* kernel : kernels_that_run_here())
+        EXPECT_EQ(convert_with(*kernel, input, policy_x, {input.size()}), expected) << kernel->name;
+}
+
 // Sets or clears HANFOLD_KERNEL for one scope, and puts back what was there.
 class KernelVariable {
 public:
@@ -229,13 +402,18 @@ TEST(KernelChoice, HanfoldRefusesAKernelThatDoesNotRunHere) {
 TEST(KernelChoice, ProgramsRunEveryKernelAlike) {
     Random random(3);
     const std::string input = make_kernel_input(random, 20000);
-    const std::string expected = reference_convert(input, policy_none);
-    for (const Kernel* kernel : kernels_that_run_here()) {
-        const std::string name(kernel->name);
-        const KernelVariable named(name.c_str());
-        const Outcome outcome = run_hanfold({}, {.input = input});
-        EXPECT_EQ(outcome.exit_status, 0) << name << ": " << outcome.err;
-        EXPECT_TRUE(outcome.out == expected) << name;
+    for (const auto policy : all_policies) {
+        const std::string expected = reference_convert(input, policy);
+        const std::string letters = policy_name(policy);
+        const std::vector<std::string> args =
+            letters == "none" ? std::vector<std::string>{} : std::vector{"-" + letters};
+        for (const Kernel* kernel : kernels_that_run_here()) {
+            const std::string name(kernel->name);
+            const KernelVariable named(name.c_str());
+            const Outcome outcome = run_hanfold(args, {.input = input});
+            EXPECT_EQ(outcome.exit_status, 0) << name << " " << letters << ": " << outcome.err;
+            EXPECT_TRUE(outcome.out == expected) << name << " " << letters;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "letters.hpp"
 #include "random.hpp"
 #include "reference.hpp"
+#include "scan.hpp"
 #include "utf8_encode.hpp"
 #include "utf8_reader.hpp"
 
@@ -274,6 +275,61 @@ TEST(Utf8Differential, IntruderAtEveryPlaceOfAChunk) {
                             << lead << " + " << before << ", " << policy_name(policy);
                 }
     }
+}
+
+// Backgrounds whose chunks the reader walks one way or the other, each a
+// unit that fills one chunk and what its last sequence takes past it, so that
+// the walk, begun at a unit, begins a chunk at every unit. The reader takes a
+// chunk as dense from 44 high bytes on: 14 syllables and one from byte 62 are
+// 44, from byte 63 43. Then chunks of syllables alone, and of one syllable
+// after ASCII, which ends the chunk.
+struct Background {
+    const char* name;
+    std::string unit;
+};
+std::string syllables_then(std::size_t count, std::size_t ascii, char32_t last) {
+    std::string unit;
+    for (std::size_t n = 0; n < count; ++n)
+        unit += utf8(0xAC00 + static_cast<char32_t>(n * 97));
+    return unit + std::string(ascii, ' ') + utf8(last);
+}
+const Background backgrounds[] = {
+    {"44 high bytes, dense", syllables_then(14, chunk_size - 2 - 14 * 3, 0xD7A3)},
+    {"43 high bytes, sparse", syllables_then(14, chunk_size - 1 - 14 * 3, 0xD7A3)},
+    {"syllables alone", syllables_then(21, 0, 0xAC01)},
+    {"one syllable among ASCII", syllables_then(0, chunk_size - 3, 0xD55C)},
+};
+
+// Each intruder at every place of the third chunk, byte by byte (inside a
+// sequence too, which it cuts), in each background. The input is fed whole,
+// and with a first read that ends at a chunk edge, or a byte or two either
+// side, before or after the intruder's chunk, and large reads after it.
+TEST(Utf8Differential, IntruderAtEveryPlaceInReadsCutAtChunkEdges) {
+    std::size_t turn = 0;
+    for (const Background& background : backgrounds)
+        for (const auto& intruder : chunk_intruders)
+            for (std::size_t place = 0; place <= background.unit.size(); ++place) {
+                // One ASCII byte first: the reader's first character, which
+                // may be a byte order mark, is its own step.
+                std::string input = "a" + background.unit + background.unit;
+                const std::size_t edge = input.size();
+                input +=
+                    background.unit.substr(0, place) + intruder + background.unit.substr(place);
+                for (int n = 0; n < 3; ++n)
+                    input += background.unit;
+                std::vector<std::vector<std::size_t>> feeds = {{input.size()}};
+                for (const std::size_t cut :
+                     {edge, edge + background.unit.size() + intruder.size()})
+                    for (std::size_t first = cut - 2; first <= cut + 2; ++first)
+                        feeds.push_back({first, 4096});
+                const auto policy = all_policies[turn++ % all_policies.size()];
+                const std::string expected = reference_convert_utf8(input, policy);
+                for (const auto& blocks : feeds)
+                    ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks), expected)
+                        << background.name << ", intruder " << ::testing::PrintToString(intruder)
+                        << " at " << place << ", first read " << blocks.front() << ", "
+                        << policy_name(policy);
+            }
 }
 
 TEST(Utf8Differential, WellFormedChunksAndRareIntruders) {

@@ -1,0 +1,46 @@
+# shellcheck shell=bash
+# The planted faults, read by run.sh. Each is one exact search-and-replace on
+# one file; the text must be found exactly once, or the run fails, and the
+# fault is rewritten for the code as it is now (never dropped).
+#
+#   fault NAME BUILD KERNEL FILTER FILE WHAT SEARCH REPLACE
+#
+# BUILD is the preset whose build runs the tests ("test", or "asan" for a
+# fault that only the sanitizers see), KERNEL the kernel that the faulty code
+# belongs to ("-" for none: a fault in a kernel that the CPU cannot run is not
+# run), FILTER the tests run (a GoogleTest filter), WHAT what the fault
+# breaks. A control is the same, but must
+# survive: it changes how fast the code runs, not what it writes.
+
+kernel_tests='KernelEdges.*:Kernels/*:Differential.*:KernelChoice.ProgramsRunEveryKernelAlike'
+utf8_tests='Utf8*:Cases/Utf8Case.*'
+
+fault group-left-open test avx512 "$kernel_tests" convert/kernels/avx512.cpp \
+    "avx512, -x: a group of syllables stays open across a chunk of 32 Hanja codes, and the syllables after them join it" \
+    $'        out = writer.put_group_end(out);\n        if (!policy.show_unmapped)\n            return out;\n' \
+    $'        if (!policy.show_unmapped)\n            return out;\n        out = writer.put_group_end(out);\n'
+
+fault carry-dropped-at-segment-end test avx512 "$kernel_tests" convert/kernels/walk_chunks.hpp \
+    "segment walk: a syllable whose lead is the segment's last byte, followed by a code, is taken as ending the group; the next syllable opens another" \
+    'const std::size_t last_place = chunk_size - 2 + carry;' \
+    'const std::size_t last_place = chunk_size - 2;'
+
+fault form-at-segment-start test avx512 "$kernel_tests" convert/kernels/walk_chunks.hpp \
+    "segment walk: a segment that begins with a syllable while the group is open writes it in the form after anything else, opening a second group" \
+    'std::uint64_t syllables_before = std::uint64_t{writer.group_open()} << 62;' \
+    'std::uint64_t syllables_before = 0;'
+
+fault margin-cut asan - "$utf8_tests" convert/utf8_reader.cpp \
+    "UTF-8 walk: a chunk is taken with too few bytes after it for its last sequence and the 32-byte run copy, which read past the block (output unchanged)" \
+    'constexpr std::size_t margin = chunk_size + 32;' \
+    'constexpr std::size_t margin = chunk_size + 2;'
+
+fault spill-unchecked test - "$utf8_tests" convert/utf8_reader.cpp \
+    "UTF-8 walk: a sequence from a chunk's last byte is taken as well formed without a look at its second byte past the chunk" \
+    '(spilled & ~(is_continuation(p[64]) | is_continuation(p[65]) << 1)) == 0;' \
+    '(spilled & ~(is_continuation(p[64]) | 2U)) == 0;'
+
+control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
+    "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
+    'inline constexpr int dense_chunk_high_bytes = 40;' \
+    'inline constexpr int dense_chunk_high_bytes = 41;'
