@@ -240,12 +240,27 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     const auto remaining = [&] {
         return static_cast<std::size_t>(end - in);
     };
+    // Whether the last chunk took the syllable path: a chunk that cannot then
+    // goes alone, not as the start of a segment.
+    bool after_syllable_chunk = false;
     while (remaining() >= ks_kernel_margin) {
         const std::uint64_t high = Vector::high_bit_mask(in);
+        if constexpr (requires { Vector::syllable_chunk(in, out, false, 0); }) {
+            const auto [consumed, chunk_out, group_open] =
+                Vector::syllable_chunk(in, out, writer.group_open(), high);
+            if (consumed != 0) {
+                in += consumed;
+                out = chunk_out;
+                writer.set_group_open(group_open);
+                after_syllable_chunk = true;
+                continue;
+            }
+        }
         if constexpr (requires { Vector::put_code_entries(nullptr, 0, 0, 0, 0U); }) {
             // A chunk of codes alone goes by itself: it may be one of 32
             // syllables or 32 Hanja codes, which have paths of their own.
-            if (high != ~std::uint64_t{0} && remaining() >= segment_size + ks_kernel_margin) {
+            if (high != ~std::uint64_t{0} && !std::exchange(after_syllable_chunk, false) &&
+                remaining() >= segment_size + ks_kernel_margin) {
                 const SegmentWalked walked = walk_segment<Vector>(in, out, writer, high);
                 in = walked.progress.in;
                 out = walked.progress.out;
