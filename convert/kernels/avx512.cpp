@@ -155,6 +155,34 @@ constexpr SyllableLayout make_syllable_layout() {
 constexpr SyllableLayout syllable_layout = make_syllable_layout();
 static_assert(third_letter_offset + medial_count <= 128 && final_base + 28 <= 64);
 
+// The codes of the syllables by the same place as SyllableLayout's entries:
+// the letters in bytes 0..4, and in byte 7 the marks of the bytes they fill.
+struct SyllableTexts {
+    alignas(64) std::uint64_t texts[syllable_rows * syllable_row_width];
+};
+
+constexpr SyllableTexts make_syllable_texts() {
+    SyllableTexts texts{};
+    for (unsigned n = 0; n < tables::ks_syllable_count; ++n) {
+        const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
+        std::string_view letters[] = {tables::initial_letters[s / 588],
+                                      tables::medial_letters[(s / 28) % medial_count],
+                                      tables::final_letters[s % 28]};
+        std::uint64_t text = 0;
+        unsigned length = 0;
+        for (const std::string_view part : letters)
+            for (const char letter : part)
+                text |= std::uint64_t{static_cast<unsigned char>(letter)} << (8 * length++);
+        text |= std::uint64_t{(1U << length) - 1} << 56;
+        const unsigned row = n / tables::ks_byte_count;
+        const unsigned second = tables::ks_byte_first + n % tables::ks_byte_count;
+        texts.texts[row * syllable_row_width + second - 0x80] = text;
+    }
+    return texts;
+}
+
+constexpr SyllableTexts syllable_texts = make_syllable_texts();
+
 // The syllable path takes chunks with at least this many high bytes.
 inline constexpr int syllable_chunk_high_bytes = 32;
 
@@ -305,6 +333,36 @@ struct Avx512 {
             spread = _mm512_add_epi8(spread, _mm512_set1_epi8(8));
         }
         return {end, out, ((syllables >> (end - 2)) & 1U) != 0 && next_syllable};
+    }
+
+    // The codes at bytes 2..63 of a chunk of 32 syllables, each after a
+    // syllable: eight codes' texts from one gather, packed by the marks they
+    // carry with one compress into a register and one store. Writes up to 64
+    // bytes past its output.
+    static char* put_syllables_after_syllable(const unsigned char* in, char* out) {
+        const __m512i codes = _mm512_loadu_si512(in);
+        const __m512i places =
+            _mm512_sub_epi16(_mm512_add_epi16(_mm512_and_si512(_mm512_slli_epi16(codes, 7),
+                                                               _mm512_set1_epi16(0x7F80)),
+                                              _mm512_srli_epi16(codes, 8)),
+                             _mm512_set1_epi16(static_cast<short>(
+                                 tables::first_syllable_lead * syllable_row_width + 0x80)));
+        const auto texts_of = [&places](__mmask8 lanes, __m128i eight) {
+            return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), lanes,
+                                               _mm512_maskz_cvtepu16_epi64(0xFF, eight),
+                                               syllable_texts.texts, 8);
+        };
+        const __m512i pieces[4] = {texts_of(0xFE, _mm512_maskz_extracti32x4_epi32(0xF, places, 0)),
+                                   texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 1)),
+                                   texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 2)),
+                                   texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 3))};
+        for (const __m512i texts : pieces) {
+            const auto marks = static_cast<std::uint64_t>(_mm_cvtsi128_si64(
+                _mm512_maskz_cvtepi64_epi8(0xFF, _mm512_maskz_srli_epi64(0xFF, texts, 56))));
+            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(marks, texts));
+            out += __builtin_popcountll(marks);
+        }
+        return out;
     }
 
     static bool all_codes_in(const unsigned char* p, unsigned lowest, unsigned highest) {

@@ -55,8 +55,12 @@ void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer, std:
             // A chunk of 32 syllables, one group: nothing to test per token.
             if (Vector::all_codes_in(in, syllable_code_low, syllable_code_high)) {
                 out = convert_ks_token(writer, out, in);
-                for (std::size_t at = 2; at < chunk_size; at += 2)
-                    out = writer.put_syllable_after_syllable(out, ks_token_id(in + at));
+                if constexpr (requires { Vector::put_syllables_after_syllable(in, out); }) {
+                    out = Vector::put_syllables_after_syllable(in, out);
+                } else {
+                    for (std::size_t at = 2; at < chunk_size; at += 2)
+                        out = writer.put_syllable_after_syllable(out, ks_token_id(in + at));
+                }
                 in += chunk_size;
                 return;
             }
