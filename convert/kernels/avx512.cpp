@@ -93,11 +93,14 @@ struct SyllableLayout {
     // same index: a medial's letters, a final's letters (bit 4: the first,
     // which sits in byte 4 of the second byte's slot).
     alignas(64) unsigned char slot_bits[64];
-    alignas(64) unsigned char spread[64];        // byte j: j / 8, the input byte of its slot
-    alignas(64) unsigned char offsets[64];       // by slot byte: 0, 49 and 98 for bytes 5..7
-    alignas(64) char prefix[64];                 // "\hg{" in bytes 0..3 of every slot
-    alignas(64) unsigned char previous_byte[64]; // byte j: j - 1
-    alignas(64) std::uint16_t low_words[32];     // word j: 2 j
+    // For slot byte j of 8 input bytes' slots: from which of two tables, at
+    // the input byte j / 8: bytes 4 and 6 from the first, 5 and 7 from the
+    // second (64 + j / 8).
+    alignas(64) unsigned char spread_picked[64];  // 4: the picked byte, 5: first letters
+    alignas(64) unsigned char spread_letters[64]; // 6: second letters, 7: third letters
+    alignas(64) char prefix[64];                  // "\hg{" in bytes 0..3 of every slot
+    alignas(64) unsigned char previous_byte[64];  // byte j: j - 1
+    alignas(64) std::uint16_t low_words[32];      // word j: 2 j
 };
 
 constexpr SyllableLayout make_syllable_layout() {
@@ -139,11 +142,9 @@ constexpr SyllableLayout make_syllable_layout() {
                                                                                          : 0);
     }
     for (unsigned j = 0; j < 64; ++j) {
-        layout.spread[j] = static_cast<unsigned char>(j / 8);
         const unsigned slot_byte = j % 8;
-        layout.offsets[j] = static_cast<unsigned char>(slot_byte == 6   ? second_letter_offset
-                                                       : slot_byte == 7 ? third_letter_offset
-                                                                        : 0);
+        layout.spread_picked[j] = static_cast<unsigned char>(j / 8 + (slot_byte == 5 ? 64 : 0));
+        layout.spread_letters[j] = static_cast<unsigned char>(j / 8 + (slot_byte == 7 ? 64 : 0));
         layout.prefix[j] = slot_byte < 4 ? "\\hg{"[slot_byte] : '\0';
         layout.previous_byte[j] = static_cast<unsigned char>((j + 63) % 64);
     }
@@ -306,31 +307,38 @@ struct Avx512 {
                                      _mm512_or_si512(marks, _mm512_set1_epi8(0x40)));
         marks = _mm512_mask_mov_epi8(marks, ascii, _mm512_set1_epi8(0x10));
         marks = _mm512_maskz_mov_epi8(inside, marks);
-        const __m512i slot_byte_bits = _mm512_set1_epi64(0x8040201008040201);
+        alignas(64) std::uint64_t slot_marks[8];
+        _mm512_store_si512(slot_marks, marks);
 
         // An open group closes before ASCII at the chunk's start.
         *out = '}';
         out += group_open && (syllables & 1U) == 0;
+        // Slot bytes 5, 6 and 7 of every input byte, looked up once.
         const __m512i letters_low = _mm512_load_si512(layout.letters);
         const __m512i letters_high = _mm512_load_si512(layout.letters + 64);
-        const __m512i offsets = _mm512_load_si512(layout.offsets);
+        const auto letters_at = [&](unsigned offset) {
+            return _mm512_permutex2var_epi8(
+                letters_low, _mm512_add_epi8(indices, _mm512_set1_epi8(static_cast<char>(offset))),
+                letters_high);
+        };
+        const __m512i first_letters = letters_at(0);
+        const __m512i second_letters = letters_at(second_letter_offset);
+        const __m512i third_letters = letters_at(third_letter_offset);
         const __m512i prefix = _mm512_load_si512(layout.prefix);
-        __m512i spread = _mm512_load_si512(layout.spread);
+        __m512i from_picked = _mm512_load_si512(layout.spread_picked);
+        __m512i from_letters = _mm512_load_si512(layout.spread_letters);
         for (std::size_t group = 0; group < 8; ++group) {
-            const __m512i index = _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, spread, indices);
-            const __m512i letter = _mm512_permutex2var_epi8(
-                letters_low, _mm512_add_epi8(index, offsets), letters_high);
+            // Slot bytes 4 and 5, and 6 and 7, each pair from two tables.
+            const __m512i low = _mm512_permutex2var_epi8(picked, from_picked, first_letters);
+            const __m512i high =
+                _mm512_permutex2var_epi8(second_letters, from_letters, third_letters);
             const __m512i slots = _mm512_mask_blend_epi8(
-                0xE0E0E0E0E0E0E0E0U,
-                _mm512_mask_blend_epi8(
-                    0x1010101010101010U, prefix,
-                    _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, spread, picked)),
-                letter);
-            const std::uint64_t marked = _mm512_test_epi8_mask(
-                _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, spread, marks), slot_byte_bits);
-            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(marked, slots));
-            out += __builtin_popcountll(marked);
-            spread = _mm512_add_epi8(spread, _mm512_set1_epi8(8));
+                0xC0C0C0C0C0C0C0C0U, _mm512_mask_blend_epi8(0x0F0F0F0F0F0F0F0FU, low, prefix),
+                high);
+            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(slot_marks[group], slots));
+            out += __builtin_popcountll(slot_marks[group]);
+            from_picked = _mm512_add_epi8(from_picked, _mm512_set1_epi8(8));
+            from_letters = _mm512_add_epi8(from_letters, _mm512_set1_epi8(8));
         }
         return {end, out, ((syllables >> (end - 2)) & 1U) != 0 && next_syllable};
     }
