@@ -111,20 +111,22 @@ TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
     }
 }
 
-// Every syllable of the block in the path, so that each one's letters are
-// looked up in the kernel's own tables.
+// Every syllable of the block, in words and back to back, so that each
+// one's letters are looked up in each of the kernel's own tables.
 TEST_P(SyllablePath, EverySyllableOfTheBlock) {
     const Kernel& kernel = *GetParam();
-    std::string input;
-    for (std::size_t n = 0; n < 2350; ++n) {
-        put_syllable(input, n);
-        if (n % 3 == 2)
-            input += ' ';
+    for (const std::size_t word : {std::size_t{3}, std::size_t{2350}}) {
+        std::string input;
+        for (std::size_t n = 0; n < 2350; ++n) {
+            put_syllable(input, n);
+            if (n % word == word - 1)
+                input += ' ';
+        }
+        for (const std::size_t block : {input.size(), std::size_t{1000}, std::size_t{129}})
+            ASSERT_EQ(convert_with(kernel, input, policy_none, {block}),
+                      reference_convert(input, policy_none))
+                << "words of " << word << ", blocks of " << block;
     }
-    for (const std::size_t block : {input.size(), std::size_t{1000}, std::size_t{129}})
-        ASSERT_EQ(convert_with(kernel, input, policy_none, {block}),
-                  reference_convert(input, policy_none))
-            << "blocks of " << block;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, SyllablePath, ::testing::ValuesIn(kernels_that_run_here()),

@@ -343,6 +343,13 @@ struct Avx512 {
         return {end, out, ((syllables >> (end - 2)) & 1U) != 0 && next_syllable};
     }
 
+    // The texts of the syllables at eight places, of the lanes given.
+    static __m512i texts_of(__mmask8 lanes, __m128i places) {
+        return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), lanes,
+                                           _mm512_maskz_cvtepu16_epi64(0xFF, places),
+                                           syllable_texts.texts, 8);
+    }
+
     // The codes at bytes 2..63 of a chunk of 32 syllables, each after a
     // syllable: eight codes' texts from one gather, packed by the marks they
     // carry with one compress into a register and one store. Writes up to 64
@@ -355,11 +362,6 @@ struct Avx512 {
                                               _mm512_srli_epi16(codes, 8)),
                              _mm512_set1_epi16(static_cast<short>(
                                  tables::first_syllable_lead * syllable_row_width + 0x80)));
-        const auto texts_of = [&places](__mmask8 lanes, __m128i eight) {
-            return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), lanes,
-                                               _mm512_maskz_cvtepu16_epi64(0xFF, eight),
-                                               syllable_texts.texts, 8);
-        };
         const __m512i pieces[4] = {texts_of(0xFE, _mm512_maskz_extracti32x4_epi32(0xF, places, 0)),
                                    texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 1)),
                                    texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 2)),
