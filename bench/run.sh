@@ -11,7 +11,11 @@ rounds=${2:-5}
 bin=build/bench/bench
 corpus=build/bench/corpus
 mkdir -p "$corpus"
-echo "machine: $(nproc) cores, $(uname -m), $(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1)"
+# The CPU by name and family, and the cores this run may use (one, under
+# taskset -c).
+cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1)
+family=$(sed -n 's/^cpu family[^:]*: //p' /proc/cpuinfo | head -n 1)
+echo "machine: $(getconf _NPROCESSORS_ONLN) cores, this run on $(nproc), $(uname -m), $cpu (family ${family:-?})"
 # Every kernel that runs here, in the same paired run as the default choice:
 # hanfold lists them when HANFOLD_KERNEL names none.
 kernels=$(HANFOLD_KERNEL=- build/bench/hanfold </dev/null 2>&1 | sed -n 's/.*these do: //p')

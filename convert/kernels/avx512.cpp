@@ -242,15 +242,17 @@ struct Avx512 {
     // is left to the next chunk. Writes up to 64 bytes past its output.
     static SyllableChunk syllable_chunk(const unsigned char* in, char* out, bool group_open,
                                         std::uint64_t high) {
+        // A chunk of codes alone has faster paths, and so has one of fewer
+        // than 16 codes (measured on Zen 5: prose gains, mixed text is level).
+        // Told first, so that a chunk of Hanja codes pays for no more.
+        if (count_bits(high) < syllable_chunk_high_bytes || high == ~std::uint64_t{0})
+            return {0, out, group_open};
         const std::uint64_t leads = lead_bytes(high);
         const std::uint64_t last_lead = leads >> 63;
         const std::size_t end = chunk_size - last_lead;
         const std::uint64_t inside = ~std::uint64_t{0} >> last_lead;
         const std::uint64_t syllables = syllable_leads<Avx512>(in, leads) & inside;
-        // A chunk of codes alone has faster paths, and so has one of fewer
-        // than 16 codes (measured on Zen 5: prose gains, mixed text is level).
-        if (__builtin_popcountll(high) < syllable_chunk_high_bytes || high == ~std::uint64_t{0} ||
-            (leads & inside) != syllables)
+        if ((leads & inside) != syllables)
             return {0, out, group_open};
         const SyllableLayout& layout = syllable_layout;
         // Whether the token after the chunk is a syllable.

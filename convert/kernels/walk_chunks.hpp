@@ -252,7 +252,7 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
         if constexpr (requires { Vector::syllable_chunk(in, out, false, 0); }) {
             const auto [consumed, chunk_out, group_open] =
                 Vector::syllable_chunk(in, out, writer.group_open(), high);
-            if (consumed != 0) {
+            if (consumed != 0) [[likely]] {
                 in += consumed;
                 out = chunk_out;
                 writer.set_group_open(group_open);
