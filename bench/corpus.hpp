@@ -13,7 +13,7 @@
 namespace hanfold::bench {
 
 enum class CorpusKind {
-    realistic, // words of Zipf-distributed syllables with ASCII, symbols, jamo, Hanja
+    realistic, // prose: words of Zipf-distributed syllables, shaped after real text
     syllables, // one unbroken run of syllables, no ASCII at all
     hanja,     // unmapped codes only: the marker makes 8 bytes of 2
     mixed,     // Korean phrases between ASCII runs of every length, as in
@@ -104,41 +104,82 @@ private:
                  0xA1 + static_cast<unsigned>(random_.below(94)));
     }
 
+    // Dense prose, shaped after real Korean documentation text: the 199 Korean
+    // pages of Rust by Example on this machine (rust-by-example/ko/*.html, the
+    // text of their <p> elements, 200 KB in KS C 5601; measured with
+    // bench/measure_text.py): 74.5% of bytes high; 1 to 5 syllables a word in
+    // 14.3%, 25.0%, 28.3%, 20.2% and 9.8% of words, longer ones 2.4%; between
+    // two words a single space in 76%, ". " 3.7%, ", " 2.5%, a line's end 3.7%,
+    // other ASCII (names and code, 9 bytes on average) 11%, a code that is no
+    // syllable 0.4% (0.14 of those per 100 syllables); lines of 112 bytes
+    // median, quartiles at 61 and 185.
     void put_realistic(std::string& out) {
+        const std::size_t before = out.size();
+        static constexpr std::size_t word_lengths[][2] = {{143, 1}, {393, 2}, {676, 3}, {878, 4},
+                                                          {976, 5}, {994, 6}, {1000, 7}};
         const std::size_t pick = random_.below(1000);
-        if (pick < 880) { // a Korean word of one to five syllables
-            static constexpr std::size_t lengths[] = {1, 2, 2, 2, 3, 3, 3, 4, 4, 5};
-            for (std::size_t n = lengths[random_.below(10)]; n > 0; --n)
-                put_syllable(out);
-        } else if (pick < 930) { // an ASCII word
-            for (std::size_t n = 2 + random_.below(7); n > 0; --n)
-                out += static_cast<char>('a' + random_.below(26));
-        } else if (pick < 955) { // a number
-            for (std::size_t n = 1 + random_.below(4); n > 0; --n)
-                out += static_cast<char>('0' + random_.below(10));
-        } else if (pick < 975) { // full-width symbols and kana
-            static constexpr unsigned symbols[][2] = {
-                {0xA1, 0xB2}, {0xA1, 0xB3}, {0xA1, 0xDB}, {0xA1, 0xDA}, {0xA3, 0xA1},
-                {0xA3, 0xBF}, {0xA3, 0xB1}, {0xAA, 0xA2}, {0xAB, 0xBD}, {0xA1, 0xE6}};
-            for (std::size_t n = 1 + random_.below(2); n > 0; --n) {
-                const auto& code = symbols[random_.below(10)];
-                put_code(out, code[0], code[1]);
+        std::size_t length = 1;
+        for (const auto& [below, syllables] : word_lengths) {
+            if (pick < below) {
+                length = syllables;
+                break;
             }
-        } else if (pick < 985) { // a stand-alone jamo
-            put_code(out, 0xA4, 0xA1 + static_cast<unsigned>(random_.below(51)));
-        } else { // a Hanja word
-            for (std::size_t n = 1 + random_.below(3); n > 0; --n)
-                put_hanja(out);
         }
-        const std::size_t gap = random_.below(100);
-        if (gap < 8)
-            out += ". ";
-        else if (gap < 14)
-            out += ", ";
-        else if (gap < 22)
-            out += '\n';
-        else
+        for (; length > 0; --length)
+            put_syllable(out);
+        const std::size_t gap = random_.below(1000);
+        // The caller may empty `out` between calls: the line is counted here.
+        line_bytes_ += out.size() - before;
+        if (line_bytes_ >= line_length_) {
+            out += gap < 700 ? ".\n" : ":\n";
+            line_bytes_ = 0;
+            line_length_ = 30 + random_.below(200);
+            return;
+        }
+        const std::size_t gap_before = out.size();
+        if (gap < 810) {
             out += ' ';
+        } else if (gap < 850) {
+            out += ". ";
+        } else if (gap < 877) {
+            out += ", ";
+        } else if (gap < 995) {
+            put_ascii_between_words(out);
+        } else {
+            put_rare_code(out);
+        }
+        line_bytes_ += out.size() - gap_before;
+    }
+
+    // Names and code between Korean words: 2 to 11 bytes, and spaces or
+    // brackets round them.
+    void put_ascii_between_words(std::string& out) {
+        static constexpr std::string_view letters = "etaoinshrdlucmfwypvbgkjqxz_etaoinsr0123";
+        static constexpr std::string_view frames[][2] = {{" ", " "}, {" ", " "},    {" ", " "},
+                                                         {"(", ")"}, {" #[", "] "}, {" `", "` "},
+                                                         {", ", " "}};
+        const auto& frame = frames[random_.below(std::size(frames))];
+        out += frame[0];
+        for (std::size_t n = 2 + random_.below(10); n > 0; --n)
+            out += letters[random_.below(letters.size())];
+        out += frame[1];
+    }
+
+    // A symbol or kana, a stand-alone jamo or a Hanja code, with a space.
+    void put_rare_code(std::string& out) {
+        static constexpr unsigned symbols[][2] = {
+            {0xA1, 0xB2}, {0xA1, 0xB3}, {0xA1, 0xDB}, {0xA1, 0xDA}, {0xA3, 0xA1},
+            {0xA3, 0xBF}, {0xA3, 0xB1}, {0xAA, 0xA2}, {0xAB, 0xBD}, {0xA1, 0xE6}};
+        const std::size_t pick = random_.below(4);
+        if (pick < 2) {
+            const auto& code = symbols[random_.below(10)];
+            put_code(out, code[0], code[1]);
+        } else if (pick < 3) {
+            put_code(out, 0xA4, 0xA1 + static_cast<unsigned>(random_.below(51)));
+        } else {
+            put_hanja(out);
+        }
+        out += ' ';
     }
 
     // An ASCII run of 1 to 90 bytes, short runs the likeliest (log-uniform),
@@ -163,6 +204,8 @@ private:
     Random random_;
     std::vector<double> cumulative_;
     std::vector<std::size_t> by_rank_;
+    std::size_t line_bytes_ = 0;
+    std::size_t line_length_ = 112;
 };
 
 inline std::string make_corpus(CorpusKind kind, std::size_t size) {

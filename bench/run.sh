@@ -1,7 +1,9 @@
 #!/bin/sh
 # Generates the four corpora (SIZE megabytes each, default 256) under
-# build/bench/corpus and runs the whole-process benchmark on each, with each
-# kernel forced beside the default; then uhanfold on three of them in UTF-8.
+# build/bench/corpus, and a fifth from the system's Korean message catalogs
+# where msgunfmt (gettext) is installed, and runs the whole-process benchmark
+# on each, with each kernel forced beside the default; then uhanfold on them
+# in UTF-8.
 # Usage: bench/run.sh [MEGABYTES] [ROUNDS]
 set -eu
 size=${1:-256}
@@ -9,7 +11,11 @@ rounds=${2:-5}
 bin=build/bench/bench
 corpus=build/bench/corpus
 mkdir -p "$corpus"
-echo "machine: $(nproc) cores, $(uname -m)"
+# The CPU by name and family, and the cores this run may use (one, under
+# taskset -c).
+cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1)
+family=$(sed -n 's/^cpu family[^:]*: //p' /proc/cpuinfo | head -n 1)
+echo "machine: $(getconf _NPROCESSORS_ONLN) cores, this run on $(nproc), $(uname -m), $cpu (family ${family:-?})"
 # Every kernel that runs here, in the same paired run as the default choice:
 # hanfold lists them when HANFOLD_KERNEL names none.
 kernels=$(HANFOLD_KERNEL=- build/bench/hanfold </dev/null 2>&1 | sed -n 's/.*these do: //p')
@@ -24,15 +30,43 @@ for kernel in $kernels; do
     others="$others $wrappers/kernel-$kernel"
 done
 echo "kernels: $kernels (hanfold chose the last)"
-for kind in realistic mixed syllables hanja; do
+kinds="realistic mixed syllables hanja"
+for kind in $kinds; do
     file="$corpus/$kind-$size.ks"
     [ -f "$file" ] || "$bin/make_corpus" "$kind" "$size" > "$file"
+done
+# Real text: the Korean message catalogs, their sources written out by
+# msgunfmt, in KS C 5601 (iconv -c drops what it lacks), repeated to SIZE.
+catalogs=$(ls /usr/share/locale/ko/LC_MESSAGES/*.mo 2>/dev/null || true)
+if ! command -v msgunfmt >/dev/null 2>&1; then
+    echo "no msgunfmt (gettext): the message-catalog corpus is left out"
+elif [ -z "$catalogs" ]; then
+    echo "no Korean message catalogs in /usr/share/locale/ko/LC_MESSAGES: that corpus is left out"
+else
+    file="$corpus/catalogs-$size.ks"
+    if [ ! -f "$file" ]; then
+        one="$corpus/catalogs-once.ks"
+        for mo in $catalogs; do
+            msgunfmt "$mo" 2>/dev/null || true
+        done | iconv -c -f UTF-8 -t EUC-KR > "$one"
+        total=$((size * 1048576))
+        : > "$file"
+        while [ "$(wc -c < "$file")" -lt "$total" ]; do
+            cat "$one" >> "$file"
+        done
+        rm -f "$one"
+    fi
+    kinds="$kinds catalogs"
+fi
+for kind in $kinds; do
+    file="$corpus/$kind-$size.ks"
     # shellcheck disable=SC2086 # one word per wrapper
     "$bin/process_bench" build/bench/hanfold "$file" "$rounds" $others
     echo
 done
 # uhanfold on the same texts in UTF-8, against iconv -f UTF-8 -t EUC-KR.
-for kind in realistic mixed syllables; do
+for kind in $kinds; do
+    [ "$kind" = hanja ] && continue
     file="$corpus/$kind-$size.utf8"
     [ -f "$file" ] || iconv -f EUC-KR -t UTF-8 < "$corpus/$kind-$size.ks" > "$file"
     "$bin/process_bench" --utf8 build/bench/uhanfold "$file" "$rounds"

@@ -63,6 +63,137 @@ constexpr EntryPlaces entry_places = make_entry_places();
 
 constexpr std::uint64_t template_places = 0x8787878787878787U; // bytes 0, 1, 2 and 7 of eight
 
+// The syllable path: a chunk of syllables and ASCII is written in the vector
+// unit. Each input byte gets a slot of 8 bytes, in which the bytes it writes
+// are marked: a syllable's lead writes "\hg{" (when it opens a group), its
+// initial and its medial letters, its second byte the final letters and "}"
+// (when it closes the group), an ASCII byte itself. The slots of 8 input
+// bytes fill one register, which one compress of its marked bytes packs.
+//
+// Slot bytes 0..3 hold "\hg{", byte 4 one letter or byte picked per input
+// byte (the initial, the first final letter or the ASCII byte), bytes 5..7
+// come from a 128-byte table of letters indexed by a per-input-byte value
+// plus an offset for the slot byte: the medial index m at a lead, 21 + the
+// final index f at a second byte.
+inline constexpr unsigned medial_count = 21;
+inline constexpr unsigned final_base = medial_count;    // 21 + f: 21..48
+inline constexpr unsigned second_letter_offset = 49;    // slot byte 6
+inline constexpr unsigned third_letter_offset = 2 * 49; // slot byte 7
+inline constexpr unsigned syllable_rows = 25;           // leads B0..C8
+inline constexpr unsigned syllable_row_width = 128;     // by second byte - 0x80
+
+struct SyllableLayout {
+    // By (lead - B0) * 128 + (second - 0x80): byte 0 m, byte 1 21 + f, byte 2
+    // the initial letter, byte 3 the first final letter or 0.
+    alignas(64) std::uint32_t entries[syllable_rows * syllable_row_width];
+    // Slot bytes 5, 6 and 7: at m the medial's letters, at 21 + f the final's
+    // second letter and then the group's "}".
+    alignas(64) char letters[128];
+    // The slot bytes that an input byte writes besides bytes 0..4, by the
+    // same index: a medial's letters, a final's letters (bit 4: the first,
+    // which sits in byte 4 of the second byte's slot).
+    alignas(64) unsigned char slot_bits[64];
+    // For slot byte j of 8 input bytes' slots: from which of two tables, at
+    // the input byte j / 8: bytes 4 and 6 from the first, 5 and 7 from the
+    // second (64 + j / 8).
+    alignas(64) unsigned char spread_picked[64];  // 4: the picked byte, 5: first letters
+    alignas(64) unsigned char spread_letters[64]; // 6: second letters, 7: third letters
+    alignas(64) char prefix[64];                  // "\hg{" in bytes 0..3 of every slot
+    alignas(64) unsigned char previous_byte[64];  // byte j: j - 1
+    alignas(64) std::uint16_t low_words[32];      // word j: 2 j
+};
+
+constexpr SyllableLayout make_syllable_layout() {
+    SyllableLayout layout{};
+    for (unsigned n = 0; n < tables::ks_syllable_count; ++n) {
+        const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
+        const std::size_t initial = s / 588;
+        const std::size_t medial = (s / 28) % medial_count;
+        const std::size_t final = s % 28;
+        const unsigned row = n / tables::ks_byte_count;
+        const unsigned second = tables::ks_byte_first + n % tables::ks_byte_count;
+        const std::string_view final_text = tables::final_letters[final];
+        layout.entries[row * syllable_row_width + second - 0x80] =
+            static_cast<std::uint32_t>(medial) |
+            static_cast<std::uint32_t>(final_base + final) << 8 |
+            static_cast<std::uint32_t>(
+                static_cast<unsigned char>(tables::initial_letters[initial][0]))
+                << 16 |
+            static_cast<std::uint32_t>(
+                final_text.empty() ? 0 : static_cast<unsigned char>(final_text[0]))
+                << 24;
+    }
+    for (std::size_t m = 0; m < medial_count; ++m) {
+        const std::string_view text = tables::medial_letters[m];
+        unsigned bits = 0;
+        for (std::size_t n = 0; n < text.size(); ++n) {
+            layout.letters[m + n * second_letter_offset] = text[n];
+            bits |= 0x20U << n;
+        }
+        layout.slot_bits[m] = static_cast<unsigned char>(bits);
+    }
+    for (std::size_t f = 0; f < tables::final_letters.size(); ++f) {
+        const std::string_view text = tables::final_letters[f];
+        if (text.size() > 1)
+            layout.letters[final_base + f] = text[1];
+        layout.letters[final_base + f + second_letter_offset] = '}';
+        layout.slot_bits[final_base + f] = static_cast<unsigned char>(text.size() > 1    ? 0x30
+                                                                      : text.size() == 1 ? 0x10
+                                                                                         : 0);
+    }
+    for (unsigned j = 0; j < 64; ++j) {
+        const unsigned slot_byte = j % 8;
+        layout.spread_picked[j] = static_cast<unsigned char>(j / 8 + (slot_byte == 5 ? 64 : 0));
+        layout.spread_letters[j] = static_cast<unsigned char>(j / 8 + (slot_byte == 7 ? 64 : 0));
+        layout.prefix[j] = slot_byte < 4 ? "\\hg{"[slot_byte] : '\0';
+        layout.previous_byte[j] = static_cast<unsigned char>((j + 63) % 64);
+    }
+    for (unsigned j = 0; j < 32; ++j)
+        layout.low_words[j] = static_cast<std::uint16_t>(2 * j);
+    return layout;
+}
+
+constexpr SyllableLayout syllable_layout = make_syllable_layout();
+static_assert(third_letter_offset + medial_count <= 128 && final_base + 28 <= 64);
+
+// The codes of the syllables by the same place as SyllableLayout's entries:
+// the letters in bytes 0..4, and in byte 7 the marks of the bytes they fill.
+struct SyllableTexts {
+    alignas(64) std::uint64_t texts[syllable_rows * syllable_row_width];
+};
+
+constexpr SyllableTexts make_syllable_texts() {
+    SyllableTexts texts{};
+    for (unsigned n = 0; n < tables::ks_syllable_count; ++n) {
+        const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
+        std::string_view letters[] = {tables::initial_letters[s / 588],
+                                      tables::medial_letters[(s / 28) % medial_count],
+                                      tables::final_letters[s % 28]};
+        std::uint64_t text = 0;
+        unsigned length = 0;
+        for (const std::string_view part : letters)
+            for (const char letter : part)
+                text |= std::uint64_t{static_cast<unsigned char>(letter)} << (8 * length++);
+        text |= std::uint64_t{(1U << length) - 1} << 56;
+        const unsigned row = n / tables::ks_byte_count;
+        const unsigned second = tables::ks_byte_first + n % tables::ks_byte_count;
+        texts.texts[row * syllable_row_width + second - 0x80] = text;
+    }
+    return texts;
+}
+
+constexpr SyllableTexts syllable_texts = make_syllable_texts();
+
+// The syllable path takes chunks with at least this many high bytes.
+inline constexpr int syllable_chunk_high_bytes = 32;
+
+// What the syllable path did with a chunk.
+struct SyllableChunk {
+    std::size_t consumed; // 0: the chunk is not syllables and ASCII alone
+    char* out;
+    bool group_open;
+};
+
 struct Avx512 {
     static std::uint64_t high_bit_mask(const unsigned char* p) {
         return _mm512_movepi8_mask(_mm512_loadu_si512(p));
@@ -101,6 +232,149 @@ struct Avx512 {
             count += static_cast<std::size_t>(__builtin_popcount(bits(leads)));
         }
         return count;
+    }
+
+    // A chunk at `in` (which begins a token) of syllables and ASCII bytes,
+    // some of each, written with no lookup or store per code: the letter
+    // indices of its codes come from two gathers, the letters from tables in
+    // registers, and each 8 input bytes' slots are packed with one compress
+    // into a register and one store. A code that the chunk's last byte begins
+    // is left to the next chunk. Writes up to 64 bytes past its output.
+    static SyllableChunk syllable_chunk(const unsigned char* in, char* out, bool group_open,
+                                        std::uint64_t high) {
+        // A chunk of codes alone has faster paths, and so has one of fewer
+        // than 16 codes (measured on Zen 5: prose gains, mixed text is level).
+        // Told first, so that a chunk of Hanja codes pays for no more.
+        if (count_bits(high) < syllable_chunk_high_bytes || high == ~std::uint64_t{0})
+            return {0, out, group_open};
+        const std::uint64_t leads = lead_bytes(high);
+        const std::uint64_t last_lead = leads >> 63;
+        const std::size_t end = chunk_size - last_lead;
+        const std::uint64_t inside = ~std::uint64_t{0} >> last_lead;
+        const std::uint64_t syllables = syllable_leads<Avx512>(in, leads) & inside;
+        if ((leads & inside) != syllables)
+            return {0, out, group_open};
+        const SyllableLayout& layout = syllable_layout;
+        // Whether the token after the chunk is a syllable.
+        const bool next_syllable = in[end] >= tables::first_syllable_lead &&
+                                   in[end] <= tables::last_syllable_lead && in[end + 1] >= 0xA1 &&
+                                   in[end + 1] <= 0xFE;
+        // Word lane j holds the code at byte 2j or at 2j + 1: no two codes
+        // share a lane.
+        const auto even = static_cast<__mmask32>(_pext_u64(syllables, 0x5555555555555555U));
+        const auto odd = static_cast<__mmask32>(_pext_u64(syllables, 0xAAAAAAAAAAAAAAAAU));
+        const __m512i bytes = _mm512_loadu_si512(in);
+        const __m512i codes = _mm512_mask_blend_epi16(odd, bytes, _mm512_loadu_si512(in + 1));
+        const __m512i places =
+            _mm512_sub_epi16(_mm512_add_epi16(_mm512_and_si512(_mm512_slli_epi16(codes, 7),
+                                                               _mm512_set1_epi16(0x7F80)),
+                                              _mm512_srli_epi16(codes, 8)),
+                             _mm512_set1_epi16(static_cast<short>(
+                                 tables::first_syllable_lead * syllable_row_width + 0x80)));
+        const __mmask32 lanes = even | odd;
+        const __m512i low_entries = _mm512_mask_i32gather_epi32(
+            _mm512_setzero_si512(), static_cast<__mmask16>(lanes),
+            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, places, 0)),
+            layout.entries, 4);
+        const __m512i high_entries = _mm512_mask_i32gather_epi32(
+            _mm512_setzero_si512(), static_cast<__mmask16>(lanes >> 16),
+            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, places, 1)),
+            layout.entries, 4);
+        const __m512i low_words = _mm512_load_si512(layout.low_words);
+        const __m512i index_words = _mm512_permutex2var_epi16(low_entries, low_words, high_entries);
+        const __m512i letter_words = _mm512_permutex2var_epi16(
+            low_entries, _mm512_add_epi16(low_words, _mm512_set1_epi16(1)), high_entries);
+        // Each code's two words back at its bytes: a code at an odd place a
+        // byte later.
+        const __m512i previous_byte = _mm512_load_si512(layout.previous_byte);
+        const auto at_bytes = [&](__m512i words) {
+            return _mm512_or_si512(
+                _mm512_maskz_mov_epi16(even, words),
+                _mm512_maskz_permutexvar_epi8(~std::uint64_t{1}, previous_byte,
+                                              _mm512_maskz_mov_epi16(odd, words)));
+        };
+        const std::uint64_t ascii = ~high & inside;
+        const __m512i indices = at_bytes(index_words);
+        const __m512i picked = _mm512_mask_blend_epi8(ascii, at_bytes(letter_words), bytes);
+        // The marks of each input byte's slot.
+        const std::uint64_t opens = syllables & ~(syllables << 2 | std::uint64_t{group_open});
+        const std::uint64_t closes =
+            syllables & ~(syllables >> 2 | std::uint64_t{next_syllable} << (end - 2));
+        __m512i marks = _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, indices,
+                                                      _mm512_load_si512(layout.slot_bits));
+        marks =
+            _mm512_mask_mov_epi8(marks, syllables, _mm512_or_si512(marks, _mm512_set1_epi8(0x10)));
+        marks = _mm512_mask_mov_epi8(marks, opens, _mm512_or_si512(marks, _mm512_set1_epi8(0x0F)));
+        marks = _mm512_mask_mov_epi8(marks, closes << 1,
+                                     _mm512_or_si512(marks, _mm512_set1_epi8(0x40)));
+        marks = _mm512_mask_mov_epi8(marks, ascii, _mm512_set1_epi8(0x10));
+        marks = _mm512_maskz_mov_epi8(inside, marks);
+        alignas(64) std::uint64_t slot_marks[8];
+        _mm512_store_si512(slot_marks, marks);
+
+        // An open group closes before ASCII at the chunk's start.
+        *out = '}';
+        out += group_open && (syllables & 1U) == 0;
+        // Slot bytes 5, 6 and 7 of every input byte, looked up once.
+        const __m512i letters_low = _mm512_load_si512(layout.letters);
+        const __m512i letters_high = _mm512_load_si512(layout.letters + 64);
+        const auto letters_at = [&](unsigned offset) {
+            return _mm512_permutex2var_epi8(
+                letters_low, _mm512_add_epi8(indices, _mm512_set1_epi8(static_cast<char>(offset))),
+                letters_high);
+        };
+        const __m512i first_letters = letters_at(0);
+        const __m512i second_letters = letters_at(second_letter_offset);
+        const __m512i third_letters = letters_at(third_letter_offset);
+        const __m512i prefix = _mm512_load_si512(layout.prefix);
+        __m512i from_picked = _mm512_load_si512(layout.spread_picked);
+        __m512i from_letters = _mm512_load_si512(layout.spread_letters);
+        for (std::size_t group = 0; group < 8; ++group) {
+            // Slot bytes 4 and 5, and 6 and 7, each pair from two tables.
+            const __m512i low = _mm512_permutex2var_epi8(picked, from_picked, first_letters);
+            const __m512i high =
+                _mm512_permutex2var_epi8(second_letters, from_letters, third_letters);
+            const __m512i slots = _mm512_mask_blend_epi8(
+                0xC0C0C0C0C0C0C0C0U, _mm512_mask_blend_epi8(0x0F0F0F0F0F0F0F0FU, low, prefix),
+                high);
+            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(slot_marks[group], slots));
+            out += __builtin_popcountll(slot_marks[group]);
+            from_picked = _mm512_add_epi8(from_picked, _mm512_set1_epi8(8));
+            from_letters = _mm512_add_epi8(from_letters, _mm512_set1_epi8(8));
+        }
+        return {end, out, ((syllables >> (end - 2)) & 1U) != 0 && next_syllable};
+    }
+
+    // The texts of the syllables at eight places, of the lanes given.
+    static __m512i texts_of(__mmask8 lanes, __m128i places) {
+        return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), lanes,
+                                           _mm512_maskz_cvtepu16_epi64(0xFF, places),
+                                           syllable_texts.texts, 8);
+    }
+
+    // The codes at bytes 2..63 of a chunk of 32 syllables, each after a
+    // syllable: eight codes' texts from one gather, packed by the marks they
+    // carry with one compress into a register and one store. Writes up to 64
+    // bytes past its output.
+    static char* put_syllables_after_syllable(const unsigned char* in, char* out) {
+        const __m512i codes = _mm512_loadu_si512(in);
+        const __m512i places =
+            _mm512_sub_epi16(_mm512_add_epi16(_mm512_and_si512(_mm512_slli_epi16(codes, 7),
+                                                               _mm512_set1_epi16(0x7F80)),
+                                              _mm512_srli_epi16(codes, 8)),
+                             _mm512_set1_epi16(static_cast<short>(
+                                 tables::first_syllable_lead * syllable_row_width + 0x80)));
+        const __m512i pieces[4] = {texts_of(0xFE, _mm512_maskz_extracti32x4_epi32(0xF, places, 0)),
+                                   texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 1)),
+                                   texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 2)),
+                                   texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 3))};
+        for (const __m512i texts : pieces) {
+            const auto marks = static_cast<std::uint64_t>(_mm_cvtsi128_si64(
+                _mm512_maskz_cvtepi64_epi8(0xFF, _mm512_maskz_srli_epi64(0xFF, texts, 56))));
+            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(marks, texts));
+            out += __builtin_popcountll(marks);
+        }
+        return out;
     }
 
     static bool all_codes_in(const unsigned char* p, unsigned lowest, unsigned highest) {

@@ -55,8 +55,12 @@ void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer, std:
             // A chunk of 32 syllables, one group: nothing to test per token.
             if (Vector::all_codes_in(in, syllable_code_low, syllable_code_high)) {
                 out = convert_ks_token(writer, out, in);
-                for (std::size_t at = 2; at < chunk_size; at += 2)
-                    out = writer.put_syllable_after_syllable(out, ks_token_id(in + at));
+                if constexpr (requires { Vector::put_syllables_after_syllable(in, out); }) {
+                    out = Vector::put_syllables_after_syllable(in, out);
+                } else {
+                    for (std::size_t at = 2; at < chunk_size; at += 2)
+                        out = writer.put_syllable_after_syllable(out, ks_token_id(in + at));
+                }
                 in += chunk_size;
                 return;
             }
@@ -240,12 +244,27 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     const auto remaining = [&] {
         return static_cast<std::size_t>(end - in);
     };
+    // Whether the last chunk took the syllable path: a chunk that cannot then
+    // goes alone, not as the start of a segment.
+    bool after_syllable_chunk = false;
     while (remaining() >= ks_kernel_margin) {
         const std::uint64_t high = Vector::high_bit_mask(in);
+        if constexpr (requires { Vector::syllable_chunk(in, out, false, 0); }) {
+            const auto [consumed, chunk_out, group_open] =
+                Vector::syllable_chunk(in, out, writer.group_open(), high);
+            if (consumed != 0) [[likely]] {
+                in += consumed;
+                out = chunk_out;
+                writer.set_group_open(group_open);
+                after_syllable_chunk = true;
+                continue;
+            }
+        }
         if constexpr (requires { Vector::put_code_entries(nullptr, 0, 0, 0, 0U); }) {
             // A chunk of codes alone goes by itself: it may be one of 32
             // syllables or 32 Hanja codes, which have paths of their own.
-            if (high != ~std::uint64_t{0} && remaining() >= segment_size + ks_kernel_margin) {
+            if (high != ~std::uint64_t{0} && !std::exchange(after_syllable_chunk, false) &&
+                remaining() >= segment_size + ks_kernel_margin) {
                 const SegmentWalked walked = walk_segment<Vector>(in, out, writer, high);
                 in = walked.progress.in;
                 out = walked.progress.out;

@@ -1,0 +1,138 @@
+// The kernels on Korean prose: words of syllables between short ASCII gaps,
+// the text that the vector syllable path takes, with its edges placed at
+// every byte of a chunk: a word across a chunk's or a block's end, a group
+// open from one chunk into the next, a code begun by a chunk's last byte,
+// the odd symbol, Hanja code, jamo or unmapped code among the syllables, and
+// NUL, "}" and controls between words. Every kernel that runs here against
+// the reference, under every policy.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "convert_helpers.hpp"
+#include "kernels/kernel.hpp"
+#include "random.hpp"
+#include "reference.hpp"
+
+namespace hanfold::testing {
+namespace {
+
+std::string convert_with(const Kernel& kernel, std::string_view input, UnmappedPolicy policy,
+                         const std::vector<std::size_t>& blocks) {
+    KsConverter converter(policy, KsReader(kernel));
+    return convert_in_blocks(converter, input, blocks);
+}
+
+std::vector<const Kernel*> kernels_that_run_here() {
+    std::vector<const Kernel*> running;
+    for (const Kernel& kernel : built_kernels())
+        if (kernel.runs_here())
+            running.push_back(&kernel);
+    return running;
+}
+
+void put_syllable(std::string& text, std::size_t n) {
+    text += static_cast<char>(0xB0 + n / 94);
+    text += static_cast<char>(0xA1 + n % 94);
+}
+
+// Codes that are no syllable, or that lie just outside the syllables' rows.
+constexpr char intruders[][2] = {
+    {'\xA1', '\xA4'}, {'\xA3', '\xC1'}, {'\xA4', '\xA1'}, {'\xA4', '\xD3'}, {'\xCA', '\xA1'},
+    {'\xC9', '\xA1'}, {'\xAF', '\xFE'}, {'\xB0', '\xA0'}, {'\xC8', '\xFF'}, {'\xB5', '\x41'},
+    {'\xB0', '\x7D'}, {'\xFF', '\xFF'}, {'\x80', '\x00'}};
+
+// Prose: words of 1 to `longest` syllables, gaps of 0 to 3 ASCII bytes
+// (mostly a space), and an intruder in about one word in `intruder_every`.
+std::string make_prose(Random& random, std::size_t size, std::size_t longest,
+                       std::size_t intruder_every) {
+    static constexpr char gaps[][4] = {" ", " ",  " ", " ",  ". ", ", ", "\n",  "}",
+                                       "{", "\\", "",  "\t", "(",  ") ", "a1 ", " x"};
+    std::string text;
+    while (text.size() < size) {
+        for (std::size_t n = 1 + random.below(longest); n > 0; --n)
+            put_syllable(text, random.below(2350));
+        if (intruder_every != 0 && random.below(intruder_every) == 0)
+            text.append(intruders[random.below(std::size(intruders))], 2);
+        if (random.below(200) == 0)
+            text += '\0';
+        text += gaps[random.below(std::size(gaps))];
+    }
+    return text;
+}
+
+class SyllablePath : public ::testing::TestWithParam<const Kernel*> {};
+
+TEST_P(SyllablePath, ProseWithRareIntruders) {
+    const Kernel& kernel = *GetParam();
+    Random random(20261220);
+    for (int n = 0; n < 600; ++n) {
+        const std::size_t longest = random.below(4) == 0 ? 40 : 1 + random.below(8);
+        const std::size_t intruder_every =
+            random.below(3) == 0 ? 0 : static_cast<std::size_t>(2) << random.below(8);
+        const std::string input =
+            make_prose(random, 1 + random.below(4000), longest, intruder_every);
+        const auto policy = all_policies[random.below(all_policies.size())];
+        std::vector<std::size_t> blocks(1 + random.below(3));
+        for (auto& block : blocks)
+            block = random.below(4) == 0 ? 1 + random.below(130) : 129 + random.below(2000);
+        ASSERT_EQ(convert_with(kernel, input, policy, blocks), reference_convert(input, policy))
+            << "input " << n << ", policy " << policy_name(policy);
+    }
+}
+
+// One piece of text at every shift within a chunk, so that each of its edges
+// falls on every byte: the end of a word, an intruder, a code begun by a
+// chunk's last byte, a group that stays open into the next chunk.
+TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
+    const Kernel& kernel = *GetParam();
+    Random random(64);
+    const std::string prose = make_prose(random, 640, 6, 0);
+    std::vector<std::string> pieces = {"", " ", "abc", std::string(1, '\0')};
+    for (const auto& intruder : intruders)
+        pieces.emplace_back(intruder, 2);
+    std::string long_word;
+    for (std::size_t n = 0; n < 45; ++n)
+        put_syllable(long_word, (n * 37) % 2350);
+    pieces.push_back(long_word);
+    for (const std::string& piece : pieces) {
+        for (std::size_t shift = 0; shift < 66; ++shift) {
+            const std::string input =
+                prose.substr(0, 128 + shift) + piece + prose.substr(128 + shift);
+            for (const UnmappedPolicy policy : all_policies) {
+                ASSERT_EQ(convert_with(kernel, input, policy, {input.size()}),
+                          reference_convert(input, policy))
+                    << "shift " << shift << ", piece of " << piece.size() << " bytes, policy "
+                    << policy_name(policy);
+            }
+        }
+    }
+}
+
+// Every syllable of the block, in words and back to back, so that each
+// one's letters are looked up in each of the kernel's own tables.
+TEST_P(SyllablePath, EverySyllableOfTheBlock) {
+    const Kernel& kernel = *GetParam();
+    for (const std::size_t word : {std::size_t{3}, std::size_t{2350}}) {
+        std::string input;
+        for (std::size_t n = 0; n < 2350; ++n) {
+            put_syllable(input, n);
+            if (n % word == word - 1)
+                input += ' ';
+        }
+        for (const std::size_t block : {input.size(), std::size_t{1000}, std::size_t{129}})
+            ASSERT_EQ(convert_with(kernel, input, policy_none, {block}),
+                      reference_convert(input, policy_none))
+                << "words of " << word << ", blocks of " << block;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, SyllablePath, ::testing::ValuesIn(kernels_that_run_here()),
+                         [](const ::testing::TestParamInfo<const Kernel*>& info) {
+                             return std::string(info.param->name);
+                         });
+
+} // namespace
+} // namespace hanfold::testing
