@@ -1,0 +1,80 @@
+// The tables that read Tarnel text back into Unicode: the Shift_JIS pairs
+// (hanfold's own symbols and kana first, then the rest of JIS X 0208), the
+// characters of the KS codes that markers name, the letters of syllable codes
+// and the jamo transliterations. Built once, by the compiler, in
+// unfold_tables.cpp, which proves their invariants.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace hanfold::tables {
+
+// A character's UTF-8, one to three bytes, ready for one 4-byte store.
+struct Utf8Text {
+    char bytes[3];
+    std::uint8_t length; // bytes used, with not_a_character set for none
+};
+
+// Set in a pair's length where the pair stands for no character: the text is
+// then U+FFFD.
+inline constexpr std::uint8_t not_a_character = 0x80;
+inline constexpr std::uint8_t utf8_length_mask = 0x07;
+
+// Every pair of a byte of 0x80 or more and any byte after it, by
+// sjis_pair_slot: the KS character of a pair that hanfold writes for a symbol
+// or kana, else the JIS X 0208 character the system's SHIFT_JIS decoder reads,
+// else U+FFFD marked not_a_character.
+constexpr std::size_t sjis_pair_slot(unsigned first, unsigned second) {
+    return (first - 0x80) << 8 | second;
+}
+extern const std::array<Utf8Text, 128 * 256> sjis_pair_texts;
+
+// The scalar of every KS code (both bytes A1..FE) that the system's EUC-KR
+// decoder reads, 0 for the others, by ks_slot.
+constexpr std::size_t ks_slot(unsigned lead, unsigned second) {
+    return (lead - 0xA1) * 94 + (second - 0xA1);
+}
+extern const std::array<std::uint16_t, 94 * 94> ks_scalars;
+
+// ---- Syllable codes ---------------------------------------------------------------
+
+// What each ASCII byte is in a syllable code: no letter of one (it ends the
+// text of a group), a vowel letter (a, e, i, o, u, y) with its number 1..6, or
+// another letter or the apostrophe.
+inline constexpr std::uint8_t not_code_letter = 0;
+inline constexpr std::uint8_t consonant_letter = 7;
+extern const std::array<std::uint8_t, 128> code_letter_kinds;
+
+// The initial index of a one-letter initial, -1 for none.
+extern const std::array<std::int8_t, 128> initial_indices;
+// The medial index of one to three vowel letters by medial_key of their
+// numbers, -1 for none.
+constexpr std::size_t medial_key(unsigned v1, unsigned v2, unsigned v3) {
+    return v1 * 49 + v2 * 7 + v3;
+}
+extern const std::array<std::int8_t, 343> medial_indices;
+// The final index of no, one or two letters by final_key of their numbers
+// in final_letter_numbers (0 for no letter), -1 for none.
+extern const std::array<std::uint8_t, 128> final_letter_numbers;
+inline constexpr std::size_t final_letter_count = 16;
+constexpr std::size_t final_key(unsigned n1, unsigned n2) {
+    return n1 * (final_letter_count + 1) + n2;
+}
+extern const std::array<std::int8_t, (final_letter_count + 1) * (final_letter_count + 1)>
+    final_indices;
+
+// ---- Jamo transliterations ---------------------------------------------------------
+
+// The compatibility jamo whose transliteration is the `size` bytes at `text`
+// (a whole bracketed value such as "[kk]" or "<ae>"), as its index 0..93 from
+// A4A1, or -1.
+int jamo_index(const char* text, std::size_t size);
+
+// The longest transliteration, "<[a-rae]-a-i>", and the longest in square
+// brackets, "[rt']".
+inline constexpr std::size_t longest_jamo = 13;
+inline constexpr std::size_t longest_square_jamo = 5;
+
+} // namespace hanfold::tables
