@@ -38,7 +38,7 @@ const unsigned char* skip_plain(const unsigned char* p, const unsigned char* end
                                     bytes_equal(word, '[') | bytes_equal(word, '<');
         if (found != 0)
             return p + (std::endian::native == std::endian::little ? std::countr_zero(found)
-                                                                    : std::countl_zero(found)) /
+                                                                   : std::countl_zero(found)) /
                            8;
         p += 8;
     }
@@ -200,9 +200,9 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                                         bool at_end, std::uint64_t offset, char*& out_ref) {
     const unsigned char* const begin = p;
     char* out = out_ref;
-    const unsigned char* copied = p;        // plain text before this is written
-    const unsigned char* context_from = p;  // the look back for "[" stops here
-    Context context = context_;             // the context at context_from
+    const unsigned char* copied = p;       // plain text before this is written
+    const unsigned char* context_from = p; // the look back for "[" stops here
+    Context context = context_;            // the context at context_from
     const auto write_plain = [&](const unsigned char* to) {
         std::memcpy(out, copied, static_cast<std::size_t>(to - copied));
         out += to - copied;
@@ -247,7 +247,8 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
             }
             write_plain(p);
             do {
-                const tables::Utf8Text& text = tables::sjis_pair_texts[tables::sjis_pair_slot(p[0], p[1])];
+                const tables::Utf8Text& text =
+                    tables::sjis_pair_texts[tables::sjis_pair_slot(p[0], p[1])];
                 std::memcpy(out, &text, sizeof text);
                 out += text.length & tables::utf8_length_mask;
                 if ((text.length & tables::not_a_character) != 0)
@@ -289,7 +290,8 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 if (q == end && !at_end && count <= group_limit_)
                     break; // the group goes on in the next block
                 write_plain(p);
-                if (q < end && *q == '}' && count <= group_limit_ && put_syllables(letters, q, out)) {
+                if (q < end && *q == '}' && count <= group_limit_ &&
+                    put_syllables(letters, q, out)) {
                     done_with(q + 1);
                 } else {
                     note_problem(offset + static_cast<std::uint64_t>(p - begin));
@@ -314,7 +316,8 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
 
         if (byte == '[') {
             const std::size_t reach = std::min(left, longest_marker);
-            const auto* close = static_cast<const unsigned char*>(std::memchr(p + 1, ']', reach - 1));
+            const auto* close =
+                static_cast<const unsigned char*>(std::memchr(p + 1, ']', reach - 1));
             if (close == nullptr && left < longest_marker && !at_end)
                 break;
             if (close != nullptr) {
@@ -350,7 +353,8 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         // "<"
         if (!options_.keep_jamo) {
             const std::size_t reach = std::min(left, tables::longest_jamo);
-            const auto* close = static_cast<const unsigned char*>(std::memchr(p + 1, '>', reach - 1));
+            const auto* close =
+                static_cast<const unsigned char*>(std::memchr(p + 1, '>', reach - 1));
             if (close == nullptr && left < tables::longest_jamo && !at_end)
                 break;
             if (close != nullptr) {
@@ -378,8 +382,8 @@ char* TarnelReader::convert(const char* in_chars, std::size_t size, char* out) {
     // What waited from the last block, with as much of this one as decides
     // it: more at each round, so that a long group is read a few times only.
     while (carry_size_ > 0 && at < size) {
-        const std::size_t take =
-            std::min({size - at, carry_capacity - carry_size_, std::max<std::size_t>(carry_size_, 32)});
+        const std::size_t take = std::min(
+            {size - at, carry_capacity - carry_size_, std::max<std::size_t>(carry_size_, 32)});
         std::memcpy(carry_ + carry_size_, in + at, take);
         const std::size_t waited = carry_size_;
         carry_size_ += take;

@@ -47,11 +47,15 @@ public:
     }
     static constexpr std::size_t max_finish_output = 2 * carry_capacity + 16;
 
+    // The same for this reader now, by what waits in it: room(size) bytes
+    // for convert(), room(0) for finish().
+    std::size_t room(std::size_t size) const { return 2 * (size + carry_size_) + 16; }
+
     // `group_limit` above default_group_limit is taken as that.
     explicit TarnelReader(UnfoldOptions options = {},
                           std::size_t group_limit = default_group_limit);
 
-    // Converts `size` bytes; `out` must have max_output(size) bytes of room.
+    // Converts `size` bytes; `out` must have room(size) bytes of room.
     // Returns the end of what was written.
     char* convert(const char* in, std::size_t size, char* out);
 

@@ -45,9 +45,8 @@ int main() {
             if (iconv(decoder, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) ||
                 in_left != 0 || out_left != sizeof scalar - 4)
                 continue;
-            pairs.emplace_back(lead << 8 | second,
-                               scalar[0] | scalar[1] << 8 | scalar[2] << 16 |
-                                   static_cast<std::uint32_t>(scalar[3]) << 24);
+            pairs.emplace_back(lead << 8 | second, scalar[0] | scalar[1] << 8 | scalar[2] << 16 |
+                                                       static_cast<std::uint32_t>(scalar[3]) << 24);
         }
     }
     iconv_close(decoder);

@@ -65,9 +65,9 @@ static_assert(sjis_unicode_pairs_are_sound(),
 // The character JIS X 0208 gives a Shift_JIS code, or 0.
 constexpr std::uint32_t jis_scalar(unsigned sjis) {
     const auto* const end = std::end(sjis_unicode_pairs);
-    const auto* found =
-        std::lower_bound(std::begin(sjis_unicode_pairs), end, sjis,
-                         [](const SjisUnicodePair& pair, unsigned code) { return pair.sjis < code; });
+    const auto* found = std::lower_bound(
+        std::begin(sjis_unicode_pairs), end, sjis,
+        [](const SjisUnicodePair& pair, unsigned code) { return pair.sjis < code; });
     return found != end && found->sjis == sjis ? found->scalar : 0;
 }
 
@@ -121,7 +121,8 @@ static_assert(one_ks_code_per_pair(), "each pair hanfold writes reads back as on
 
 constexpr bool written_pairs_are_characters() {
     for (const auto& pair : written_pairs)
-        if (jis_scalar(pair.sjis) == 0 || built_ks_scalars[ks_slot(pair.ks >> 8, pair.ks & 0xFFU)] == 0)
+        if (jis_scalar(pair.sjis) == 0 ||
+            built_ks_scalars[ks_slot(pair.ks >> 8, pair.ks & 0xFFU)] == 0)
             return false;
     return true;
 }
@@ -155,7 +156,8 @@ constexpr OnPurposeRow on_purpose_rows[] = {
 
 constexpr bool on_purpose_rows_read_back() {
     for (const auto& row : on_purpose_rows)
-        if (written_scalar(row.sjis) != row.ks_character || jis_scalar(row.sjis) != row.jis_character)
+        if (written_scalar(row.sjis) != row.ks_character ||
+            jis_scalar(row.sjis) != row.jis_character)
             return false;
     return true;
 }
@@ -201,7 +203,8 @@ constexpr std::array<Utf8Text, 128 * 256> make_sjis_pair_texts() {
     for (const auto& pair : sjis_unicode_pairs)
         texts[sjis_pair_slot(pair.sjis >> 8, pair.sjis & 0xFFU)] = utf8_of(pair.scalar);
     for (const auto& pair : written_pairs)
-        texts[sjis_pair_slot(pair.sjis >> 8, pair.sjis & 0xFFU)] = utf8_of(written_scalar(pair.sjis));
+        texts[sjis_pair_slot(pair.sjis >> 8, pair.sjis & 0xFFU)] =
+            utf8_of(written_scalar(pair.sjis));
     return texts;
 }
 
@@ -229,9 +232,9 @@ constexpr std::array<std::uint8_t, 128> make_code_letter_kinds() {
     for (unsigned c = 0; c < 128; ++c) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'';
         const std::size_t vowel = vowel_letters.find(static_cast<char>(c));
-        kinds[c] = !letter                              ? not_code_letter
+        kinds[c] = !letter                           ? not_code_letter
                    : vowel != std::string_view::npos ? static_cast<std::uint8_t>(vowel + 1)
-                                                        : consonant_letter;
+                                                     : consonant_letter;
     }
     return kinds;
 }
@@ -390,7 +393,8 @@ const std::array<std::int8_t, (final_letter_count + 1) * (final_letter_count + 1
 int jamo_index(const char* text, std::size_t size) {
     for (std::size_t slot = text_hash(text, size) % jamo_slots; built_jamo_slots[slot] >= 0;
          slot = (slot + 1) % jamo_slots) {
-        const std::string_view value = jamo_values[static_cast<std::size_t>(built_jamo_slots[slot])];
+        const std::string_view value =
+            jamo_values[static_cast<std::size_t>(built_jamo_slots[slot])];
         if (value == std::string_view(text, size))
             return built_jamo_slots[slot];
     }

@@ -17,10 +17,10 @@ namespace hanfold::testing {
 namespace {
 
 struct Tables {
-    std::map<unsigned, char32_t> pairs;          // Shift_JIS code -> character
-    std::map<std::string, char32_t> syllables;   // syllable code -> syllable
+    std::map<unsigned, char32_t> pairs;        // Shift_JIS code -> character
+    std::map<std::string, char32_t> syllables; // syllable code -> syllable
     std::vector<std::pair<std::string, char32_t>> jamo;
-    std::map<unsigned, char32_t> ks;             // KS code -> character
+    std::map<unsigned, char32_t> ks; // KS code -> character
 };
 
 char32_t ks_character(unsigned code) {
@@ -170,10 +170,10 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options, std::si
                        (is_letter(input[end]) || input[end] == '\''))
                     ++end;
                 const std::string letters(input.substr(i + 4, end - (i + 4)));
-                const auto syllables = end < input.size() && input[end] == '}' &&
-                                               letters.size() <= group_limit
-                                           ? split_syllables(letters)
-                                           : std::nullopt;
+                const auto syllables =
+                    end < input.size() && input[end] == '}' && letters.size() <= group_limit
+                        ? split_syllables(letters)
+                        : std::nullopt;
                 if (syllables) {
                     out += *syllables;
                     i = end + 1;
@@ -240,8 +240,8 @@ void PrintTo(const Unfolded& unfolded, std::ostream* os) {
         else
             *os << "\\x" << hex[byte >> 4] << hex[byte & 15];
     }
-    *os << (text.size() > 300 ? "\"... (" : "\" (") << text.size() << " bytes), " << unfolded.problems
-        << " problems, the first at " << unfolded.first_problem;
+    *os << (text.size() > 300 ? "\"... (" : "\" (") << text.size() << " bytes), "
+        << unfolded.problems << " problems, the first at " << unfolded.first_problem;
 }
 
 Unfolded unfold_in_blocks(std::string_view input, UnfoldOptions options,
@@ -253,12 +253,12 @@ Unfolded unfold_in_blocks(std::string_view input, UnfoldOptions options,
         const std::size_t size = std::min(input.size(), block_sizes[turn++ % block_sizes.size()]);
         const std::vector<char> block(input.begin(),
                                       input.begin() + static_cast<std::ptrdiff_t>(size));
-        std::vector<char> buffer(TarnelReader::max_output(size));
+        std::vector<char> buffer(reader.room(size));
         const char* end = reader.convert(block.data(), size, buffer.data());
         result.text.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
         input.remove_prefix(size);
     }
-    std::vector<char> buffer(TarnelReader::max_finish_output);
+    std::vector<char> buffer(reader.room(0));
     const char* end = reader.finish(buffer.data());
     result.text.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     result.problems = reader.problems();

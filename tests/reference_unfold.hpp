@@ -31,8 +31,8 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options,
 
 // The converter fed `input` in blocks cut at the given sizes, taken in turn
 // and repeated; each block a copy of exactly its size, and each output with
-// exactly the room the converter asks, so that the sanitizers see any load
-// or store past either.
+// exactly the room the converter asks for it and what waits, so that the
+// sanitizers see any load or store past either.
 Unfolded unfold_in_blocks(std::string_view input, UnfoldOptions options,
                           const std::vector<std::size_t>& block_sizes,
                           std::size_t group_limit = TarnelReader::default_group_limit);

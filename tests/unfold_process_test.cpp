@@ -121,7 +121,8 @@ TEST(UnfoldProcess, ReadFailureIsReported) {
 
 // hanfold's output piped into hanunfold is the KS text in UTF-8.
 TEST(UnfoldProcess, PipeFromHanfold) {
-    const auto tarnel = run_program(HANFOLD_BINARY, {}, {.input = "\xC7\xD1\xB1\xDB \xA4\xA1\xCA\xA1 ab\n"});
+    const auto tarnel =
+        run_program(HANFOLD_BINARY, {}, {.input = "\xC7\xD1\xB1\xDB \xA4\xA1\xCA\xA1 ab\n"});
     ASSERT_EQ(tarnel.exit_status, 0);
     const auto outcome = run_hanunfold({}, {.input = tarnel.out});
     EXPECT_EQ(outcome.out, "\xED\x95\x9C\xEA\xB8\x80 \xE3\x84\xB1\xE4\xBC\xBD ab\n");

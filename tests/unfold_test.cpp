@@ -79,18 +79,20 @@ const UnfoldCase unfold_cases[] = {
      utf8({0xFF0C, 0xFF0E, 0x201D, 0x3002, 0xFF07, 0x25CB, 0x2015})},
     {"NearFormReadsAsKs", "\x81\x85", utf8(0x2264)},
     {"GetaMark", "\x81\xAC", utf8(0x3013)},
-    {"PairSecondBytesAreNotMarkup", "\x83\x5Chg{han}\x83\x7B\x83\x7D", utf8(0x30BD) + "hg{han}" +
-                                                                        utf8({0x30DC, 0x30DE})},
-    {"Kanji", "\x93\xFA\x96\x7B\x8C\xEA \x88\x9F\xEA\xA4", utf8({0x65E5, 0x672C, 0x8A9E}) + " " +
-                                                           utf8({0x4E9C, 0x7199})},
+    {"PairSecondBytesAreNotMarkup", "\x83\x5Chg{han}\x83\x7B\x83\x7D",
+     utf8(0x30BD) + "hg{han}" + utf8({0x30DC, 0x30DE})},
+    {"Kanji", "\x93\xFA\x96\x7B\x8C\xEA \x88\x9F\xEA\xA4",
+     utf8({0x65E5, 0x672C, 0x8A9E}) + " " + utf8({0x4E9C, 0x7199})},
     {"GreekAndCyrillic", "\x83\x9F\x84\x40", utf8({0x0391, 0x0410})},
-    {"InvalidPairs", "a\x85\x40\xA0\x41\xFF\xFF\x81\x7F", "a" + utf8({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}), 4, 1},
+    {"InvalidPairs", "a\x85\x40\xA0\x41\xFF\xFF\x81\x7F",
+     "a" + utf8({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}), 4, 1},
     {"PairTakesALineFeed", "\xEB\x0Ax", utf8(0xFFFD) + "x", 1, 0},
     {"PairCutByTheEnd", "ab\x88", "ab" + utf8(0xFFFD), 1, 2},
     {"BackslashBeforeAPair", "\\\x81\x40[k]", "\\" + utf8(0x3000) + giyeok},
     // Markers
     {"KsMarker", "[0xcaa1][0xa1a2]", utf8({0x4F3D, 0x3001})},
-    {"MarkersThatStay", "[0xc7ff][0x80c7][0xCAA1][0xca][0xcaa1 ]", "[0xc7ff][0x80c7][0xCAA1][0xca][0xcaa1 ]"},
+    {"MarkersThatStay", "[0xc7ff][0x80c7][0xCAA1][0xca][0xcaa1 ]",
+     "[0xc7ff][0x80c7][0xCAA1][0xca][0xcaa1 ]"},
     {"ScalarMarkers", "[U+00E9][U+1F600][U+10FFFF][U+0000]",
      utf8({0xE9, 0x1F600, 0x10FFFF}) + std::string(1, '\0')},
     {"ScalarMarkersThatStay", "[U+D800][U+110000][U+00e9][U+0E9][U+00000E9]",
@@ -100,7 +102,8 @@ const UnfoldCase unfold_cases[] = {
     {"Jamo", "[k][kk][rt'][h]<a><eui><  ><[a-rae]-a><[a-rae]-a-i>",
      utf8({0x3131, 0x3132, 0x313E, 0x314E, 0x314F, 0x3162, 0x3164, 0x318D, 0x318E})},
     {"JamoAfterJamoAndMarkers", "[k][k][0xcaa1][t]", utf8({0x3131, 0x3131, 0x4F3D, 0x3137})},
-    {"JamoAfterAPairEndingInABracket", "\x81\x5D[k]\x83\x7D[k]", utf8({0xAD, 0x3131, 0x30DE, 0x3131})},
+    {"JamoAfterAPairEndingInABracket", "\x81\x5D[k]\x83\x7D[k]",
+     utf8({0xAD, 0x3131, 0x30DE, 0x3131})},
     {"JamoKept", "\\hg{han}[k]<a>", han + "[k]<a>", 0, 0, keep_jamo},
     {"NotJamo", "[q][K]<A>[kkk]<>[]", "[q][K]<A>[kkk]<>[]"},
     // Optional arguments of LaTeX
@@ -110,14 +113,16 @@ const UnfoldCase unfold_cases[] = {
     {"ItemLabel", "\\item[a] \\item[k] \\item [t]", "\\item[a] \\item[k] \\item [t]"},
     {"AfterBracketsAndBraces", "x[a][k] {y}[p]", "x[a][k] {y}[p]"},
     {"BlanksAndOneLineEnd", "\\\\ \t\r\n  [k]", "\\\\ \t\r\n  [k]"},
-    {"EmptyLineEndsTheChance", "\\\\\n\n[k] \\\\\n \n[k]", "\\\\\n\n" + giyeok + " \\\\\n \n" + giyeok},
+    {"EmptyLineEndsTheChance", "\\\\\n\n[k] \\\\\n \n[k]",
+     "\\\\\n\n" + giyeok + " \\\\\n \n" + giyeok},
     {"ControlSymbols", "\\,[k]\\[[k]", "\\,[k]\\[[k]"},
     {"WordBetween", "\\item x[k]", "\\item x" + giyeok},
     {"AfterGroupKeptAsTyped", "\\hg{xy}[k]", "\\hg{xy}[k]", 1, 0},
     {"AfterAValidGroup", "\\hg{han} [k]", han + " " + giyeok},
     {"AngleJamoAfterMarkup", "\\item<a>", "\\item" + utf8(0x314F)},
     // Everything else
-    {"AsciiUnchanged", std::string("a[b]\\c{%}<d>\0\x7F\n", 17), std::string("a[b]\\c{%}<d>\0\x7F\n", 17)},
+    {"AsciiUnchanged", std::string("a[b]\\c{%}<d>\0\x7F\n", 17),
+     std::string("a[b]\\c{%}<d>\0\x7F\n", 17)},
     {"ControlWordAtTheEnd", "x \\foo", "x \\foo"},
     {"BackslashAtTheEnd", "x\\", "x\\"},
 };
@@ -164,10 +169,13 @@ TEST(UnfoldGroupLimit, DefaultLimit) {
 // Texts made of the pieces that matter, in random order.
 std::string random_tarnel(Random& random, std::size_t pieces) {
     static const std::vector<std::string> kinds = {
-        "\\hg{", "}", "{", "[", "]", "<", ">", "\\", "\\\\", "\\item", " ", "\n", "\t", "x",
-        "han", "gyr", "'a", "G", "q", "[k]", "<a>", "<  >", "[rt']", "<[a-rae]-a-i>",
-        "[0xcaa1]", "[0xc7ff]", "[U+1F600]", "[U+D800]", "[0x", "[U+", "a1",
-        "\x81\x40", "\x83\x5C", "\x83\x7D", "\x81\x5D", "\x85\x40", "\x88\x9F", "\xA4\xA1",
+        "\\hg{",    "}",        "{",         "[",        "]",        "<",
+        ">",        "\\",       "\\\\",      "\\item",   " ",        "\n",
+        "\t",       "x",        "han",       "gyr",      "'a",       "G",
+        "q",        "[k]",      "<a>",       "<  >",     "[rt']",    "<[a-rae]-a-i>",
+        "[0xcaa1]", "[0xc7ff]", "[U+1F600]", "[U+D800]", "[0x",      "[U+",
+        "a1",       "\x81\x40", "\x83\x5C",  "\x83\x7D", "\x81\x5D", "\x85\x40",
+        "\x88\x9F", "\xA4\xA1",
     };
     std::string text;
     for (std::size_t n = 0; n < pieces; ++n) {
@@ -183,7 +191,8 @@ TEST(UnfoldDifferential, RandomTextsInRandomBlocks) {
     Random random(21);
     for (int round = 0; round < 400; ++round) {
         const std::string input = random_tarnel(random, 1 + random.below(120));
-        const std::size_t limit = round % 4 == 0 ? 1 + random.below(12) : TarnelReader::default_group_limit;
+        const std::size_t limit =
+            round % 4 == 0 ? 1 + random.below(12) : TarnelReader::default_group_limit;
         const std::vector<std::size_t> blocks = {1 + random.below(7), 1 + random.below(40),
                                                  1 + random.below(300)};
         for (const auto options : all_unfold_options)
