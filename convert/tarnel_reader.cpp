@@ -1,6 +1,7 @@
 #include "tarnel_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -72,50 +73,172 @@ char* put_scalar(char* out, char32_t scalar) {
     return out;
 }
 
-// The syllables of the syllable codes written back to back in [p, end), all
-// of them letters or apostrophes; false when the text is no such codes. Each
-// run of vowel letters is a medial; the letters between two runs are the
-// earlier syllable's final letters and then one initial letter.
-bool put_syllables(const unsigned char* p, const unsigned char* end, char*& out_ref) {
+// Eight bytes from `p` as a little-endian number, zeros for those at `end`
+// and past it.
+std::uint64_t load_window(const unsigned char* p, const unsigned char* end) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, end - p >= 8 ? 8 : static_cast<std::size_t>(end - p));
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// The vowel letters among bytes below 0x80 (a high byte is never one): a
+// byte differs from all six where each difference, plus 0x7F, sets its top
+// bit; with the top bits cleared first, nothing carries between bytes.
+constexpr std::uint64_t vowel_tops(std::uint64_t word) {
+    const std::uint64_t x = word & ~tops;
+    const std::uint64_t k = ones * 0x7F;
+    const std::uint64_t other = ((x ^ (ones * 'a')) + k) & ((x ^ (ones * 'e')) + k) &
+                                ((x ^ (ones * 'i')) + k) & ((x ^ (ones * 'o')) + k) &
+                                ((x ^ (ones * 'u')) + k) & ((x ^ (ones * 'y')) + k);
+    return ~other & ~word & tops;
+}
+
+// Bit n set where byte n of a little-endian word has its top bit.
+constexpr std::uint64_t gather_tops(std::uint64_t word) {
+    return (((word >> 7) & ones) * 0x0102040810204080U) >> 56;
+}
+
+// ASCII letters and the apostrophe: with bit 0x20 set, a letter lies in
+// a..z; nothing carries out of a byte below 0x80.
+constexpr std::uint64_t letter_tops(std::uint64_t word) {
+    const std::uint64_t x = (word & ~tops) | (ones * 0x20);
+    return ((x + ones * 0x1F) & ~(x + ones * 0x05) & ~word & tops) | bytes_equal(word, '\'');
+}
+
+constexpr bool is_code_letter(unsigned byte) {
+    return is_ascii_letter(byte) || byte == '\'';
+}
+
+// The syllables of a group whose letters and the byte after them lie within
+// the 56 bytes from `letters`, 64 of which are readable: the letters' kinds
+// are found eight bytes at a time, and each syllable is read from where its
+// run of vowels begins, without a branch between its letters. Returns the
+// end of the letters, or null where they reach past the 56 bytes; `sound`
+// tells whether they were syllable codes, whose syllables are then at `out`.
+const unsigned char* put_short_group(const unsigned char* letters, bool& sound, char*& out_ref) {
     using namespace tables;
-    if (p == end)
-        return false;
-    char* out = out_ref;
-    int initial = initial_indices[*p++];
-    for (;;) {
-        if (initial < 0)
-            return false;
-        unsigned vowels[3] = {};
-        std::size_t count = 0;
-        for (; p < end && code_letter_kinds[*p] != consonant_letter; ++p) {
-            if (count == 3)
-                return false;
-            vowels[count++] = code_letter_kinds[*p];
-        }
-        if (count == 0)
-            return false;
-        const int medial = medial_indices[medial_key(vowels[0], vowels[1], vowels[2])];
-        const unsigned char* const consonants = p;
-        while (p < end && code_letter_kinds[*p] == consonant_letter)
-            ++p;
-        // The last consonant before another vowel begins the next syllable.
-        const std::size_t final_size = static_cast<std::size_t>(p - consonants) - (p < end ? 1 : 0);
-        if (medial < 0 || final_size > 2)
-            return false;
-        unsigned numbers[2] = {};
-        for (std::size_t n = 0; n < final_size; ++n)
-            if ((numbers[n] = final_letter_numbers[consonants[n]]) == 0)
-                return false;
-        const int final = final_indices[final_key(numbers[0], numbers[1])];
-        if (final < 0)
-            return false;
-        out = put_scalar(out, static_cast<char32_t>(0xAC00 + (initial * 21 + medial) * 28 + final));
-        if (p == end)
-            break;
-        initial = initial_indices[p[-1]];
+    std::uint64_t vowels = 0;
+    std::uint64_t no_letters = 0;
+    for (unsigned w = 0; w < 7 && no_letters == 0; ++w) {
+        const std::uint64_t word = load_window(letters + 8 * w, letters + 64);
+        vowels |= gather_tops(vowel_tops(word)) << (8 * w);
+        no_letters |= gather_tops(~letter_tops(word) & tops) << (8 * w);
     }
-    out_ref = out;
-    return true;
+    if (no_letters == 0)
+        return nullptr;
+    const auto size = static_cast<unsigned>(std::countr_zero(no_letters));
+    const std::uint64_t end_bit = std::uint64_t{1} << size;
+    vowels &= end_bit - 1;
+    // Every syllable begins one byte before a run of vowels; the first at 0.
+    const std::uint64_t run_starts = vowels & ~(vowels << 1);
+    bool bad = (run_starts & 3U) != 2U;
+    std::uint64_t later = (run_starts >> 1) & ((run_starts >> 1) - 1);
+    char* out = out_ref;
+    unsigned at = 0;
+    for (;;) {
+        const auto next = static_cast<unsigned>(std::countr_zero(later | end_bit));
+        const auto consonants_at =
+            static_cast<unsigned>(std::countr_zero(~vowels & ~((std::uint64_t{2} << at) - 1)));
+        const unsigned medial_size = consonants_at - at - 1;
+        const unsigned final_size = next - consonants_at;
+        const std::uint64_t word = load_window(letters + at, letters + 64);
+        const auto byte_at = [word](unsigned n) {
+            return static_cast<unsigned>(word >> (8 * std::min(n, 7U))) & 0xFFU;
+        };
+        const unsigned v1 = vowel_number(byte_at(1));
+        const unsigned v2 =
+            vowel_number(byte_at(2)) & (0U - static_cast<unsigned>(medial_size >= 2));
+        const unsigned v3 =
+            vowel_number(byte_at(3)) & (0U - static_cast<unsigned>(medial_size >= 3));
+        const unsigned f1 = final_letter_numbers[byte_at(medial_size + 1)] &
+                            (0U - static_cast<unsigned>(final_size >= 1));
+        const unsigned f2 = final_letter_numbers[byte_at(medial_size + 2)] &
+                            (0U - static_cast<unsigned>(final_size >= 2));
+        const int initial = initial_indices[word & 0xFFU];
+        const int medial = medial_indices[medial_key(v1, v2, v3)];
+        const int final = final_indices[final_key(f1, f2)];
+        bad |= (medial_size > 3) | (final_size > 2) | ((final_size >= 1) & (f1 == 0)) |
+               ((final_size >= 2) & (f2 == 0)) | ((initial | medial | final) < 0);
+        const auto scalar =
+            static_cast<std::uint32_t>(0xAC00 + (initial * 21 + medial) * 28 + final);
+        const char text[4] = {static_cast<char>(0xE0 | scalar >> 12),
+                              static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)),
+                              static_cast<char>(0x80 | (scalar & 0x3F)), 0};
+        std::memcpy(out, text, sizeof text);
+        out += 3;
+        if (later == 0)
+            break;
+        at = next;
+        later &= later - 1;
+    }
+    sound = !bad;
+    if (sound)
+        out_ref = out;
+    return letters + size;
+}
+
+struct GroupEnd {
+    const unsigned char* end; // the first byte after the codes
+    bool sound;               // every code is a syllable code
+};
+
+// The syllables of the codes written back to back from `p` up to the first
+// byte that is no letter, or `stop`. Each run of vowel letters is a medial;
+// the letters between two runs are the earlier syllable's final letters and
+// one initial letter. A syllable is read from eight bytes at a time, without
+// a branch between its letters; the syllables are written at `out_ref` only
+// for a sound group.
+GroupEnd put_syllables(const unsigned char* p, const unsigned char* stop, char*& out_ref) {
+    using namespace tables;
+    constexpr std::uint64_t last_byte = std::uint64_t{1} << 63;
+    char* out = out_ref;
+    for (;;) {
+        const std::uint64_t word = load_window(p, stop);
+        const std::uint64_t vowels = vowel_tops(word);
+        const std::uint64_t no_letters = ~letter_tops(word) & tops;
+        // Byte 0 is the initial; the medial runs to the first other byte, the
+        // consonants after it to the next vowel or the group's end.
+        const auto consonants_at =
+            static_cast<unsigned>(std::countr_zero((~vowels & tops & ~0xFFULL) | last_byte)) / 8;
+        const std::uint64_t ends = (vowels | no_letters) & (~0ULL << (8 * consonants_at));
+        const auto next_at = static_cast<unsigned>(std::countr_zero(ends | last_byte)) / 8;
+        const bool group_ends = ((no_letters >> (8 * next_at)) & 0x80U) != 0;
+        const unsigned medial_size = consonants_at - 1;
+        const unsigned final_size = next_at - consonants_at - (group_ends ? 0 : 1);
+
+        const auto byte_at = [word](unsigned at) {
+            return static_cast<unsigned>(word >> (8 * at)) & 0xFFU;
+        };
+        const unsigned v1 = vowel_number(byte_at(1));
+        const unsigned v2 = medial_size >= 2 ? vowel_number(byte_at(2)) : 0;
+        const unsigned v3 = medial_size >= 3 ? vowel_number(byte_at(3)) : 0;
+        const unsigned f1 =
+            final_size >= 1 ? final_letter_numbers[byte_at(std::min(consonants_at, 7U))] : 0;
+        const unsigned f2 =
+            final_size >= 2 ? final_letter_numbers[byte_at(std::min(consonants_at + 1, 7U))] : 0;
+        const int initial = initial_indices[word & 0xFFU];
+        const int medial = medial_indices[medial_key(v1, v2, v3)];
+        const int final = final_indices[final_key(f1, f2)];
+        const bool bad = ends == 0 || medial_size - 1 > 2 || final_size > 2 ||
+                         (final_size >= 1 && f1 == 0) || (final_size >= 2 && f2 == 0) ||
+                         (initial | medial | final) < 0;
+        if (bad)
+            return {p, false};
+        const auto scalar =
+            static_cast<std::uint32_t>(0xAC00 + (initial * 21 + medial) * 28 + final);
+        const char text[4] = {static_cast<char>(0xE0 | scalar >> 12),
+                              static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)),
+                              static_cast<char>(0x80 | (scalar & 0x3F)), 0};
+        std::memcpy(out, text, sizeof text);
+        out += 3;
+        if (group_ends) {
+            out_ref = out;
+            return {p + next_at, true};
+        }
+        p += next_at - 1;
+    }
 }
 
 int hex_value(unsigned byte, bool upper) {
@@ -188,6 +311,33 @@ Context context_at(const unsigned char* from, const unsigned char* at, Context b
 
 constexpr std::size_t longest_marker = 10; // [U+10FFFF]
 
+// "[0x", four more bytes and "]" at p, which has eight bytes.
+bool is_ks_marker(const unsigned char* p) {
+    return p[1] == '0' && p[2] == 'x' && p[7] == ']';
+}
+
+// Lowercase hex digits, 0xFF for any other byte.
+constexpr std::array<std::uint8_t, 256> make_hex_values() {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(0xFF);
+    for (unsigned n = 0; n < 16; ++n)
+        values["0123456789abcdef"[n]] = static_cast<std::uint8_t>(n);
+    return values;
+}
+constexpr std::array<std::uint8_t, 256> hex_values = make_hex_values();
+
+// The text of a marker of a KS code that names a character, or null.
+const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
+    const unsigned h0 = hex_values[p[3]], h1 = hex_values[p[4]], h2 = hex_values[p[5]],
+                   h3 = hex_values[p[6]];
+    const unsigned lead = h0 << 4 | h1;
+    const unsigned second = h2 << 4 | h3;
+    if (((h0 | h1 | h2 | h3) & 0xF0U) != 0 || lead - 0xA1 >= 94 || second - 0xA1 >= 94)
+        return nullptr;
+    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(lead, second)];
+    return text.length != 0 ? &text : nullptr;
+}
+
 } // namespace
 
 TarnelReader::TarnelReader(UnfoldOptions options, std::size_t group_limit)
@@ -203,9 +353,16 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
     const unsigned char* copied = p;       // plain text before this is written
     const unsigned char* context_from = p; // the look back for "[" stops here
     Context context = context_;            // the context at context_from
+    // Plain text up to `to`; a short run in one 16-byte copy where the
+    // bytes are there (the room has the slack).
     const auto write_plain = [&](const unsigned char* to) {
-        std::memcpy(out, copied, static_cast<std::size_t>(to - copied));
-        out += to - copied;
+        const auto size = static_cast<std::size_t>(to - copied);
+        if (size <= 16 && end - copied >= 16)
+            std::memcpy(out, copied, 16);
+        else
+            std::memcpy(out, copied, size);
+        out += size;
+        copied = to;
     };
     // After a construct written in its own way, plain text starts afresh.
     const auto done_with = [&](const unsigned char* next) {
@@ -281,24 +438,34 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 break; // "\h" or "\hg" may begin a group
             if (next == 'h' && left >= 4 && p[2] == 'g' && p[3] == '{') {
                 const unsigned char* const letters = p + 4;
-                const std::size_t room = static_cast<std::size_t>(end - letters);
-                const unsigned char* const limit = letters + std::min(room, group_limit_ + 1);
-                const unsigned char* q = letters;
-                while (q < limit && *q < 0x80 && tables::code_letter_kinds[*q] != 0)
-                    ++q;
-                const auto count = static_cast<std::size_t>(q - letters);
-                if (q == end && !at_end && count <= group_limit_)
-                    break; // the group goes on in the next block
+                const unsigned char* const limit =
+                    letters + std::min(static_cast<std::size_t>(end - letters), group_limit_ + 1);
                 write_plain(p);
-                if (q < end && *q == '}' && count <= group_limit_ &&
-                    put_syllables(letters, q, out)) {
-                    done_with(q + 1);
+                char* syllables = out;
+                const unsigned char* q = letters;
+                bool sound = false;
+                const unsigned char* short_end =
+                    end - letters >= 64 ? put_short_group(letters, sound, syllables) : nullptr;
+                if (short_end != nullptr) {
+                    q = short_end;
                 } else {
-                    note_problem(offset + static_cast<std::uint64_t>(p - begin));
-                    std::memcpy(out, p, static_cast<std::size_t>(q - p));
-                    out += q - p;
-                    done_with(q);
+                    const GroupEnd group = put_syllables(letters, limit, syllables);
+                    q = group.end;
+                    sound = group.sound;
                 }
+                if (sound && q < limit && *q == '}') {
+                    out = syllables;
+                    done_with(q + 1);
+                    continue;
+                }
+                while (q < limit && is_code_letter(*q))
+                    ++q;
+                if (q == end && !at_end && static_cast<std::size_t>(q - letters) <= group_limit_)
+                    break; // the group goes on in the next block
+                note_problem(offset + static_cast<std::uint64_t>(p - begin));
+                std::memcpy(out, p, static_cast<std::size_t>(q - p));
+                out += q - p;
+                done_with(q);
                 continue;
             }
             const unsigned char* q = p + 2;
@@ -315,6 +482,22 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         }
 
         if (byte == '[') {
+            if (!options_.keep_markers && left >= 8 && is_ks_marker(p)) {
+                write_plain(p);
+                const unsigned char* q = p;
+                do {
+                    const tables::Utf8Text* text = ks_marker_text(q);
+                    if (text == nullptr)
+                        break;
+                    std::memcpy(out, text, sizeof *text);
+                    out += text->length;
+                    q += 8;
+                } while (end - q >= 8 && is_ks_marker(q));
+                if (q != p) {
+                    done_with(q);
+                    continue;
+                }
+            }
             const std::size_t reach = std::min(left, longest_marker);
             const auto* close =
                 static_cast<const unsigned char*>(std::memchr(p + 1, ']', reach - 1));

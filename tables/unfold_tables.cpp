@@ -210,6 +210,14 @@ constexpr std::array<Utf8Text, 128 * 256> make_sjis_pair_texts() {
 
 constexpr std::array<Utf8Text, 128 * 256> built_sjis_pair_texts = make_sjis_pair_texts();
 
+constexpr std::array<Utf8Text, 94 * 94> make_ks_texts() {
+    std::array<Utf8Text, 94 * 94> texts{};
+    for (std::size_t n = 0; n < texts.size(); ++n)
+        if (built_ks_scalars[n] != 0)
+            texts[n] = utf8_of(built_ks_scalars[n]);
+    return texts;
+}
+
 constexpr std::size_t count_characters() {
     std::size_t count = 0;
     for (const auto& text : built_sjis_pair_texts)
@@ -227,41 +235,35 @@ static_assert((built_sjis_pair_texts[sjis_pair_slot(0x81, 0xAC)].length & utf8_l
 
 constexpr std::string_view vowel_letters = "aeiouy";
 
-constexpr std::array<std::uint8_t, 128> make_code_letter_kinds() {
-    std::array<std::uint8_t, 128> kinds{};
-    for (unsigned c = 0; c < 128; ++c) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'';
-        const std::size_t vowel = vowel_letters.find(static_cast<char>(c));
-        kinds[c] = !letter                           ? not_code_letter
-                   : vowel != std::string_view::npos ? static_cast<std::uint8_t>(vowel + 1)
-                                                     : consonant_letter;
-    }
-    return kinds;
-}
-
-constexpr std::array<std::uint8_t, 128> built_code_letter_kinds = make_code_letter_kinds();
-
-constexpr bool letters_have_their_kinds() {
-    for (const auto initial : initial_letters)
-        if (built_code_letter_kinds[static_cast<unsigned char>(initial[0])] != consonant_letter)
-            return false;
-    for (const auto final : final_letters)
-        for (const char c : final)
-            if (built_code_letter_kinds[static_cast<unsigned char>(c)] != consonant_letter)
+constexpr bool vowel_numbers_differ() {
+    for (std::size_t n = 0; n < vowel_letters.size(); ++n)
+        for (std::size_t m = 0; m < n; ++m)
+            if (vowel_number(static_cast<unsigned char>(vowel_letters[n])) ==
+                vowel_number(static_cast<unsigned char>(vowel_letters[m])))
                 return false;
-    for (const auto medial : medial_letters)
-        for (const char c : medial) {
-            const auto kind = built_code_letter_kinds[static_cast<unsigned char>(c)];
-            if (kind == not_code_letter || kind == consonant_letter)
-                return false;
-        }
     return true;
 }
-static_assert(letters_have_their_kinds(),
-              "a code's vowel letters are its medial, every other letter a consonant");
+static_assert(vowel_numbers_differ());
 
-constexpr std::array<std::int8_t, 128> make_initial_indices() {
-    std::array<std::int8_t, 128> indices{};
+constexpr bool letters_keep_to_their_places() {
+    for (const auto initial : initial_letters)
+        if (initial.size() != 1 || is_vowel_letter(initial[0]))
+            return false;
+    for (const auto medial : medial_letters)
+        for (const char c : medial)
+            if (!is_vowel_letter(c))
+                return false;
+    for (const auto final : final_letters)
+        for (const char c : final)
+            if (is_vowel_letter(c))
+                return false;
+    return true;
+}
+static_assert(letters_keep_to_their_places(),
+              "a code's vowel letters are its medial, and no other letter is one");
+
+constexpr std::array<std::int8_t, 256> make_initial_indices() {
+    std::array<std::int8_t, 256> indices{};
     indices.fill(-1);
     for (std::size_t i = 0; i < initial_letters.size(); ++i)
         indices[static_cast<unsigned char>(initial_letters[i][0])] = static_cast<std::int8_t>(i);
@@ -271,20 +273,20 @@ constexpr std::array<std::int8_t, 128> make_initial_indices() {
 constexpr std::size_t medial_key_of(std::string_view letters) {
     unsigned numbers[3] = {};
     for (std::size_t n = 0; n < letters.size(); ++n)
-        numbers[n] = built_code_letter_kinds[static_cast<unsigned char>(letters[n])];
+        numbers[n] = vowel_number(static_cast<unsigned char>(letters[n]));
     return medial_key(numbers[0], numbers[1], numbers[2]);
 }
 
-constexpr std::array<std::int8_t, 343> make_medial_indices() {
-    std::array<std::int8_t, 343> indices{};
+constexpr std::array<std::int8_t, 512> make_medial_indices() {
+    std::array<std::int8_t, 512> indices{};
     indices.fill(-1);
     for (std::size_t m = 0; m < medial_letters.size(); ++m)
         indices[medial_key_of(medial_letters[m])] = static_cast<std::int8_t>(m);
     return indices;
 }
 
-constexpr std::array<std::uint8_t, 128> make_final_letter_numbers() {
-    std::array<std::uint8_t, 128> numbers{};
+constexpr std::array<std::uint8_t, 256> make_final_letter_numbers() {
+    std::array<std::uint8_t, 256> numbers{};
     std::uint8_t next = 1;
     for (const auto final : final_letters)
         for (const char c : final)
@@ -293,7 +295,7 @@ constexpr std::array<std::uint8_t, 128> make_final_letter_numbers() {
     return numbers;
 }
 
-constexpr std::array<std::uint8_t, 128> built_final_letter_numbers = make_final_letter_numbers();
+constexpr std::array<std::uint8_t, 256> built_final_letter_numbers = make_final_letter_numbers();
 
 constexpr std::size_t final_key_of(std::string_view letters) {
     unsigned numbers[2] = {};
@@ -319,7 +321,7 @@ constexpr bool final_letters_numbered() {
 }
 static_assert(final_letters_numbered(), "the finals use 16 letters");
 
-// Each entry of the three letter tables has a key of its own.
+// Each entry of the medial and final tables has a key of its own.
 template <std::size_t N, typename Key>
 constexpr bool keys_distinct(const std::array<std::string_view, N>& list, Key key) {
     for (std::size_t n = 0; n < N; ++n)
@@ -383,10 +385,10 @@ static_assert(jamo_are_compatibility_jamo(), "A4A1..A4FE are U+3131..U+318E");
 
 const std::array<Utf8Text, 128 * 256> sjis_pair_texts = built_sjis_pair_texts;
 const std::array<std::uint16_t, 94 * 94> ks_scalars = built_ks_scalars;
-const std::array<std::uint8_t, 128> code_letter_kinds = built_code_letter_kinds;
-const std::array<std::int8_t, 128> initial_indices = make_initial_indices();
-const std::array<std::int8_t, 343> medial_indices = make_medial_indices();
-const std::array<std::uint8_t, 128> final_letter_numbers = built_final_letter_numbers;
+const std::array<Utf8Text, 94 * 94> ks_texts = make_ks_texts();
+const std::array<std::int8_t, 256> initial_indices = make_initial_indices();
+const std::array<std::int8_t, 512> medial_indices = make_medial_indices();
+const std::array<std::uint8_t, 256> final_letter_numbers = built_final_letter_numbers;
 const std::array<std::int8_t, (final_letter_count + 1) * (final_letter_count + 1)> final_indices =
     make_final_indices();
 

@@ -37,28 +37,30 @@ constexpr std::size_t ks_slot(unsigned lead, unsigned second) {
     return (lead - 0xA1) * 94 + (second - 0xA1);
 }
 extern const std::array<std::uint16_t, 94 * 94> ks_scalars;
+// The same as UTF-8, length 0 for none.
+extern const std::array<Utf8Text, 94 * 94> ks_texts;
 
 // ---- Syllable codes ---------------------------------------------------------------
 
-// What each ASCII byte is in a syllable code: no letter of one (it ends the
-// text of a group), a vowel letter (a, e, i, o, u, y) with its number 1..6, or
-// another letter or the apostrophe.
-inline constexpr std::uint8_t not_code_letter = 0;
-inline constexpr std::uint8_t consonant_letter = 7;
-extern const std::array<std::uint8_t, 128> code_letter_kinds;
+// The initial index of a one-letter initial, -1 for any other byte.
+extern const std::array<std::int8_t, 256> initial_indices;
 
-// The initial index of a one-letter initial, -1 for none.
-extern const std::array<std::int8_t, 128> initial_indices;
-// The medial index of one to three vowel letters by medial_key of their
-// numbers, -1 for none.
-constexpr std::size_t medial_key(unsigned v1, unsigned v2, unsigned v3) {
-    return v1 * 49 + v2 * 7 + v3;
+// The number of a vowel letter, 1..7: its bits 2..4, plus one. The six differ.
+constexpr unsigned vowel_number(unsigned letter) {
+    return ((letter >> 2) & 7U) + 1;
 }
-extern const std::array<std::int8_t, 343> medial_indices;
-// The final index of no, one or two letters by final_key of their numbers
-// in final_letter_numbers (0 for no letter), -1 for none.
-extern const std::array<std::uint8_t, 128> final_letter_numbers;
+// The medial index of one to three vowel letters by medial_key of their
+// numbers (0 where a letter is absent), -1 for none.
+constexpr std::size_t medial_key(unsigned n1, unsigned n2, unsigned n3) {
+    return n1 | n2 << 3 | n3 << 6;
+}
+extern const std::array<std::int8_t, 512> medial_indices;
+
+// The number of each letter that finals use, 1..16, 0 for any other byte;
+// the final index of no, one or two letters by final_key of their numbers
+// (0 where a letter is absent), -1 for none.
 inline constexpr std::size_t final_letter_count = 16;
+extern const std::array<std::uint8_t, 256> final_letter_numbers;
 constexpr std::size_t final_key(unsigned n1, unsigned n2) {
     return n1 * (final_letter_count + 1) + n2;
 }
