@@ -73,6 +73,26 @@ char* put_scalar(char* out, char32_t scalar) {
     return out;
 }
 
+// A syllable's three bytes of UTF-8 in one 4-byte store, built in a
+// register: bytes put together in memory would be read back slowly.
+char* put_syllable(char* out, std::uint32_t scalar) {
+    std::uint32_t text = (0xE0U | scalar >> 12) | (0x80U | ((scalar >> 6) & 0x3FU)) << 8 |
+                         (0x80U | (scalar & 0x3FU)) << 16;
+    if constexpr (std::endian::native == std::endian::big)
+        text = __builtin_bswap32(text);
+    std::memcpy(out, &text, sizeof text);
+    return out + 3;
+}
+
+// Eight bytes from `p` as a little-endian number; all eight readable.
+std::uint64_t load_8(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
 // Eight bytes from `p` as a little-endian number, zeros for those at `end`
 // and past it.
 std::uint64_t load_window(const unsigned char* p, const unsigned char* end) {
@@ -122,7 +142,7 @@ const unsigned char* put_short_group(const unsigned char* letters, bool& sound, 
     std::uint64_t vowels = 0;
     std::uint64_t no_letters = 0;
     for (unsigned w = 0; w < 7 && no_letters == 0; ++w) {
-        const std::uint64_t word = load_window(letters + 8 * w, letters + 64);
+        const std::uint64_t word = load_8(letters + 8 * w);
         vowels |= gather_tops(vowel_tops(word)) << (8 * w);
         no_letters |= gather_tops(~letter_tops(word) & tops) << (8 * w);
     }
@@ -143,31 +163,30 @@ const unsigned char* put_short_group(const unsigned char* letters, bool& sound, 
             static_cast<unsigned>(std::countr_zero(~vowels & ~((std::uint64_t{2} << at) - 1)));
         const unsigned medial_size = consonants_at - at - 1;
         const unsigned final_size = next - consonants_at;
-        const std::uint64_t word = load_window(letters + at, letters + 64);
+        const std::uint64_t word = load_8(letters + at);
         const auto byte_at = [word](unsigned n) {
             return static_cast<unsigned>(word >> (8 * std::min(n, 7U))) & 0xFFU;
         };
-        const unsigned v1 = vowel_number(byte_at(1));
-        const unsigned v2 =
-            vowel_number(byte_at(2)) & (0U - static_cast<unsigned>(medial_size >= 2));
-        const unsigned v3 =
-            vowel_number(byte_at(3)) & (0U - static_cast<unsigned>(medial_size >= 3));
-        const unsigned f1 = final_letter_numbers[byte_at(medial_size + 1)] &
-                            (0U - static_cast<unsigned>(final_size >= 1));
+        // The vowel numbers of bytes 1..3 at once, as many as the medial has
+        // (none past three: key 0 is no medial).
+        static constexpr std::uint32_t medial_masks[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0};
+        const std::uint32_t numbers =
+            ((static_cast<std::uint32_t>(word >> 10) & 0x070707U) + 0x010101U) &
+            medial_masks[std::min(medial_size, 4U)];
+        const unsigned medial_key_bits =
+            (numbers & 7U) | ((numbers >> 5) & 0x38U) | ((numbers >> 10) & 0x1C0U);
+        unsigned f1 = final_letter_numbers[byte_at(medial_size + 1)] &
+                      (0U - static_cast<unsigned>(final_size >= 1));
         const unsigned f2 = final_letter_numbers[byte_at(medial_size + 2)] &
                             (0U - static_cast<unsigned>(final_size >= 2));
+        f1 = final_size > 2 ? not_final_letter : f1;
         const int initial = initial_indices[word & 0xFFU];
-        const int medial = medial_indices[medial_key(v1, v2, v3)];
+        const int medial = medial_indices[medial_key_bits];
         const int final = final_indices[final_key(f1, f2)];
-        bad |= (medial_size > 3) | (final_size > 2) | ((final_size >= 1) & (f1 == 0)) |
-               ((final_size >= 2) & (f2 == 0)) | ((initial | medial | final) < 0);
+        bad |= (initial | medial | final) < 0;
         const auto scalar =
             static_cast<std::uint32_t>(0xAC00 + (initial * 21 + medial) * 28 + final);
-        const char text[4] = {static_cast<char>(0xE0 | scalar >> 12),
-                              static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)),
-                              static_cast<char>(0x80 | (scalar & 0x3F)), 0};
-        std::memcpy(out, text, sizeof text);
-        out += 3;
+        out = put_syllable(out, scalar);
         if (later == 0)
             break;
         at = next;
@@ -214,25 +233,20 @@ GroupEnd put_syllables(const unsigned char* p, const unsigned char* stop, char*&
         const unsigned v1 = vowel_number(byte_at(1));
         const unsigned v2 = medial_size >= 2 ? vowel_number(byte_at(2)) : 0;
         const unsigned v3 = medial_size >= 3 ? vowel_number(byte_at(3)) : 0;
-        const unsigned f1 =
+        unsigned f1 =
             final_size >= 1 ? final_letter_numbers[byte_at(std::min(consonants_at, 7U))] : 0;
         const unsigned f2 =
             final_size >= 2 ? final_letter_numbers[byte_at(std::min(consonants_at + 1, 7U))] : 0;
+        f1 = final_size > 2 ? tables::not_final_letter : f1;
         const int initial = initial_indices[word & 0xFFU];
         const int medial = medial_indices[medial_key(v1, v2, v3)];
         const int final = final_indices[final_key(f1, f2)];
-        const bool bad = ends == 0 || medial_size - 1 > 2 || final_size > 2 ||
-                         (final_size >= 1 && f1 == 0) || (final_size >= 2 && f2 == 0) ||
-                         (initial | medial | final) < 0;
+        const bool bad = ends == 0 || medial_size - 1 > 2 || (initial | medial | final) < 0;
         if (bad)
             return {p, false};
         const auto scalar =
             static_cast<std::uint32_t>(0xAC00 + (initial * 21 + medial) * 28 + final);
-        const char text[4] = {static_cast<char>(0xE0 | scalar >> 12),
-                              static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)),
-                              static_cast<char>(0x80 | (scalar & 0x3F)), 0};
-        std::memcpy(out, text, sizeof text);
-        out += 3;
+        out = put_syllable(out, scalar);
         if (group_ends) {
             out_ref = out;
             return {p + next_at, true};
@@ -417,26 +431,7 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         }
 
         if (byte == '\\') {
-            if (left < 2) {
-                if (!at_end)
-                    break;
-                ++p;
-                continue;
-            }
-            const unsigned next = p[1];
-            if (next >= 0x80) { // a backslash alone: the pair is read first
-                ++p;
-                continue;
-            }
-            if (!is_ascii_letter(next)) { // a control symbol, "\\" among them
-                p += 2;
-                context_from = p;
-                context = Context::after_markup;
-                continue;
-            }
-            if (next == 'h' && left < 4 && !at_end && (left < 3 || p[2] == 'g'))
-                break; // "\h" or "\hg" may begin a group
-            if (next == 'h' && left >= 4 && p[2] == 'g' && p[3] == '{') {
+            if (left >= 4 && std::memcmp(p, "\\hg{", 4) == 0) {
                 const unsigned char* const letters = p + 4;
                 const unsigned char* const limit =
                     letters + std::min(static_cast<std::size_t>(end - letters), group_limit_ + 1);
@@ -468,6 +463,25 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 done_with(q);
                 continue;
             }
+            if (left < 2) {
+                if (!at_end)
+                    break;
+                ++p;
+                continue;
+            }
+            const unsigned next = p[1];
+            if (next >= 0x80) { // a backslash alone: the pair is read first
+                ++p;
+                continue;
+            }
+            if (!is_ascii_letter(next)) { // a control symbol, "\\" among them
+                p += 2;
+                context_from = p;
+                context = Context::after_markup;
+                continue;
+            }
+            if (next == 'h' && left < 4 && !at_end && (left < 3 || p[2] == 'g'))
+                break; // "\h" or "\hg" may begin a group
             const unsigned char* q = p + 2;
             while (q < end && is_ascii_letter(*q))
                 ++q;

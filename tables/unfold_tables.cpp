@@ -287,10 +287,11 @@ constexpr std::array<std::int8_t, 512> make_medial_indices() {
 
 constexpr std::array<std::uint8_t, 256> make_final_letter_numbers() {
     std::array<std::uint8_t, 256> numbers{};
+    numbers.fill(not_final_letter);
     std::uint8_t next = 1;
     for (const auto final : final_letters)
         for (const char c : final)
-            if (numbers[static_cast<unsigned char>(c)] == 0)
+            if (numbers[static_cast<unsigned char>(c)] == not_final_letter)
                 numbers[static_cast<unsigned char>(c)] = next++;
     return numbers;
 }
@@ -304,9 +305,9 @@ constexpr std::size_t final_key_of(std::string_view letters) {
     return final_key(numbers[0], numbers[1]);
 }
 
-constexpr std::array<std::int8_t, (final_letter_count + 1) * (final_letter_count + 1)>
+constexpr std::array<std::int8_t, (not_final_letter + 1) * (not_final_letter + 1)>
 make_final_indices() {
-    std::array<std::int8_t, (final_letter_count + 1) * (final_letter_count + 1)> indices{};
+    std::array<std::int8_t, (not_final_letter + 1) * (not_final_letter + 1)> indices{};
     indices.fill(-1);
     for (std::size_t f = 0; f < final_letters.size(); ++f)
         indices[final_key_of(final_letters[f])] = static_cast<std::int8_t>(f);
@@ -316,7 +317,8 @@ make_final_indices() {
 constexpr bool final_letters_numbered() {
     std::size_t used = 0;
     for (const auto number : built_final_letter_numbers)
-        used = std::max<std::size_t>(used, number);
+        if (number != not_final_letter)
+            used = std::max<std::size_t>(used, number);
     return used == final_letter_count;
 }
 static_assert(final_letters_numbered(), "the finals use 16 letters");
@@ -389,7 +391,7 @@ const std::array<Utf8Text, 94 * 94> ks_texts = make_ks_texts();
 const std::array<std::int8_t, 256> initial_indices = make_initial_indices();
 const std::array<std::int8_t, 512> medial_indices = make_medial_indices();
 const std::array<std::uint8_t, 256> final_letter_numbers = built_final_letter_numbers;
-const std::array<std::int8_t, (final_letter_count + 1) * (final_letter_count + 1)> final_indices =
+const std::array<std::int8_t, (not_final_letter + 1) * (not_final_letter + 1)> final_indices =
     make_final_indices();
 
 int jamo_index(const char* text, std::size_t size) {

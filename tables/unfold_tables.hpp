@@ -56,16 +56,16 @@ constexpr std::size_t medial_key(unsigned n1, unsigned n2, unsigned n3) {
 }
 extern const std::array<std::int8_t, 512> medial_indices;
 
-// The number of each letter that finals use, 1..16, 0 for any other byte;
-// the final index of no, one or two letters by final_key of their numbers
-// (0 where a letter is absent), -1 for none.
+// The number of each letter that finals use, 1..16, and not_final_letter
+// for any other byte; the final index of no, one or two letters by final_key
+// of their numbers (0 where a letter is absent), -1 for none.
 inline constexpr std::size_t final_letter_count = 16;
+inline constexpr unsigned not_final_letter = final_letter_count + 1;
 extern const std::array<std::uint8_t, 256> final_letter_numbers;
 constexpr std::size_t final_key(unsigned n1, unsigned n2) {
-    return n1 * (final_letter_count + 1) + n2;
+    return n1 * (not_final_letter + 1) + n2;
 }
-extern const std::array<std::int8_t, (final_letter_count + 1) * (final_letter_count + 1)>
-    final_indices;
+extern const std::array<std::int8_t, (not_final_letter + 1) * (not_final_letter + 1)> final_indices;
 
 // ---- Jamo transliterations ---------------------------------------------------------
 
