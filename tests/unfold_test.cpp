@@ -56,6 +56,7 @@ TEST_P(Unfold, WritesTheExpectedText) {
 }
 
 const std::string han = utf8(0xD55C), gyr = utf8(0xAE00), giyeok = utf8(0x3131);
+const std::string ascii_with_nul = std::string("a[b]\\c{%}<d>") + '\0' + "\x7F\n";
 
 const UnfoldCase unfold_cases[] = {
     // Hangul groups
@@ -121,8 +122,7 @@ const UnfoldCase unfold_cases[] = {
     {"AfterAValidGroup", "\\hg{han} [k]", han + " " + giyeok},
     {"AngleJamoAfterMarkup", "\\item<a>", "\\item" + utf8(0x314F)},
     // Everything else
-    {"AsciiUnchanged", std::string("a[b]\\c{%}<d>\0\x7F\n", 17),
-     std::string("a[b]\\c{%}<d>\0\x7F\n", 17)},
+    {"AsciiUnchanged", ascii_with_nul, ascii_with_nul},
     {"ControlWordAtTheEnd", "x \\foo", "x \\foo"},
     {"BackslashAtTheEnd", "x\\", "x\\"},
 };
