@@ -141,7 +141,7 @@ const unsigned char* put_short_group(const unsigned char* letters, bool& sound, 
     using namespace tables;
     std::uint64_t vowels = 0;
     std::uint64_t no_letters = 0;
-    for (unsigned w = 0; w < 7 && no_letters == 0; ++w) {
+    for (std::size_t w = 0; w < 7 && no_letters == 0; ++w) {
         const std::uint64_t word = load_8(letters + 8 * w);
         vowels |= gather_tops(vowel_tops(word)) << (8 * w);
         no_letters |= gather_tops(~letter_tops(word) & tops) << (8 * w);
@@ -258,7 +258,7 @@ GroupEnd put_syllables(const unsigned char* p, const unsigned char* stop, char*&
 int hex_value(unsigned byte, bool upper) {
     if (byte >= '0' && byte <= '9')
         return static_cast<int>(byte - '0');
-    const unsigned a = upper ? 'A' : 'a';
+    const unsigned a = upper ? 0x41U : 0x61U; // A or a
     return byte >= a && byte <= a + 5 ? static_cast<int>(byte - a + 10) : -1;
 }
 

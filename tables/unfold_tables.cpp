@@ -21,14 +21,14 @@ namespace {
 
 // ---- The characters of KS codes -----------------------------------------------------
 
-constexpr std::array<std::uint16_t, 94 * 94> make_ks_scalars() {
-    std::array<std::uint16_t, 94 * 94> scalars{};
+constexpr std::array<std::uint16_t, ks_code_slots> make_ks_scalars() {
+    std::array<std::uint16_t, ks_code_slots> scalars{};
     for (const auto& pair : ks_unicode_pairs)
         scalars[ks_slot(pair.ks >> 8, pair.ks & 0xFFU)] = static_cast<std::uint16_t>(pair.scalar);
     return scalars;
 }
 
-constexpr std::array<std::uint16_t, 94 * 94> built_ks_scalars = make_ks_scalars();
+constexpr std::array<std::uint16_t, ks_code_slots> built_ks_scalars = make_ks_scalars();
 
 constexpr std::size_t count_ks_characters() {
     std::size_t count = 0;
@@ -195,8 +195,8 @@ constexpr Utf8Text utf8_of(std::uint32_t scalar) {
     return text;
 }
 
-constexpr std::array<Utf8Text, 128 * 256> make_sjis_pair_texts() {
-    std::array<Utf8Text, 128 * 256> texts{};
+constexpr std::array<Utf8Text, sjis_pair_slots> make_sjis_pair_texts() {
+    std::array<Utf8Text, sjis_pair_slots> texts{};
     Utf8Text replacement = utf8_of(0xFFFD);
     replacement.length |= not_a_character;
     texts.fill(replacement);
@@ -208,10 +208,10 @@ constexpr std::array<Utf8Text, 128 * 256> make_sjis_pair_texts() {
     return texts;
 }
 
-constexpr std::array<Utf8Text, 128 * 256> built_sjis_pair_texts = make_sjis_pair_texts();
+constexpr std::array<Utf8Text, sjis_pair_slots> built_sjis_pair_texts = make_sjis_pair_texts();
 
-constexpr std::array<Utf8Text, 94 * 94> make_ks_texts() {
-    std::array<Utf8Text, 94 * 94> texts{};
+constexpr std::array<Utf8Text, ks_code_slots> make_ks_texts() {
+    std::array<Utf8Text, ks_code_slots> texts{};
     for (std::size_t n = 0; n < texts.size(); ++n)
         if (built_ks_scalars[n] != 0)
             texts[n] = utf8_of(built_ks_scalars[n]);
@@ -262,11 +262,11 @@ constexpr bool letters_keep_to_their_places() {
 static_assert(letters_keep_to_their_places(),
               "a code's vowel letters are its medial, and no other letter is one");
 
-constexpr std::array<std::int8_t, 256> make_initial_indices() {
-    std::array<std::int8_t, 256> indices{};
+constexpr std::array<std::int16_t, 256> make_initial_indices() {
+    std::array<std::int16_t, 256> indices{};
     indices.fill(-1);
     for (std::size_t i = 0; i < initial_letters.size(); ++i)
-        indices[static_cast<unsigned char>(initial_letters[i][0])] = static_cast<std::int8_t>(i);
+        indices[static_cast<unsigned char>(initial_letters[i][0])] = static_cast<std::int16_t>(i);
     return indices;
 }
 
@@ -277,11 +277,11 @@ constexpr std::size_t medial_key_of(std::string_view letters) {
     return medial_key(numbers[0], numbers[1], numbers[2]);
 }
 
-constexpr std::array<std::int8_t, 512> make_medial_indices() {
-    std::array<std::int8_t, 512> indices{};
+constexpr std::array<std::int16_t, 512> make_medial_indices() {
+    std::array<std::int16_t, 512> indices{};
     indices.fill(-1);
     for (std::size_t m = 0; m < medial_letters.size(); ++m)
-        indices[medial_key_of(medial_letters[m])] = static_cast<std::int8_t>(m);
+        indices[medial_key_of(medial_letters[m])] = static_cast<std::int16_t>(m);
     return indices;
 }
 
@@ -305,12 +305,11 @@ constexpr std::size_t final_key_of(std::string_view letters) {
     return final_key(numbers[0], numbers[1]);
 }
 
-constexpr std::array<std::int8_t, (not_final_letter + 1) * (not_final_letter + 1)>
-make_final_indices() {
-    std::array<std::int8_t, (not_final_letter + 1) * (not_final_letter + 1)> indices{};
+constexpr std::array<std::int16_t, final_key_count> make_final_indices() {
+    std::array<std::int16_t, final_key_count> indices{};
     indices.fill(-1);
     for (std::size_t f = 0; f < final_letters.size(); ++f)
-        indices[final_key_of(final_letters[f])] = static_cast<std::int8_t>(f);
+        indices[final_key_of(final_letters[f])] = static_cast<std::int16_t>(f);
     return indices;
 }
 
@@ -346,19 +345,19 @@ constexpr std::uint32_t text_hash(const char* text, std::size_t size) {
 
 inline constexpr std::size_t jamo_slots = 256;
 
-constexpr std::array<std::int8_t, jamo_slots> make_jamo_slots() {
-    std::array<std::int8_t, jamo_slots> slots{};
+constexpr std::array<std::int16_t, jamo_slots> make_jamo_slots() {
+    std::array<std::int16_t, jamo_slots> slots{};
     slots.fill(-1);
     for (std::size_t n = 0; n < jamo_values.size(); ++n) {
         std::size_t slot = text_hash(jamo_values[n].data(), jamo_values[n].size()) % jamo_slots;
         while (slots[slot] >= 0)
             slot = (slot + 1) % jamo_slots;
-        slots[slot] = static_cast<std::int8_t>(n);
+        slots[slot] = static_cast<std::int16_t>(n);
     }
     return slots;
 }
 
-constexpr std::array<std::int8_t, jamo_slots> built_jamo_slots = make_jamo_slots();
+constexpr std::array<std::int16_t, jamo_slots> built_jamo_slots = make_jamo_slots();
 
 constexpr bool jamo_lengths_hold() {
     std::size_t longest = 0;
@@ -385,14 +384,13 @@ static_assert(jamo_are_compatibility_jamo(), "A4A1..A4FE are U+3131..U+318E");
 
 } // namespace
 
-const std::array<Utf8Text, 128 * 256> sjis_pair_texts = built_sjis_pair_texts;
-const std::array<std::uint16_t, 94 * 94> ks_scalars = built_ks_scalars;
-const std::array<Utf8Text, 94 * 94> ks_texts = make_ks_texts();
-const std::array<std::int8_t, 256> initial_indices = make_initial_indices();
-const std::array<std::int8_t, 512> medial_indices = make_medial_indices();
+const std::array<Utf8Text, sjis_pair_slots> sjis_pair_texts = built_sjis_pair_texts;
+const std::array<std::uint16_t, ks_code_slots> ks_scalars = built_ks_scalars;
+const std::array<Utf8Text, ks_code_slots> ks_texts = make_ks_texts();
+const std::array<std::int16_t, 256> initial_indices = make_initial_indices();
+const std::array<std::int16_t, 512> medial_indices = make_medial_indices();
 const std::array<std::uint8_t, 256> final_letter_numbers = built_final_letter_numbers;
-const std::array<std::int8_t, (not_final_letter + 1) * (not_final_letter + 1)> final_indices =
-    make_final_indices();
+const std::array<std::int16_t, final_key_count> final_indices = make_final_indices();
 
 int jamo_index(const char* text, std::size_t size) {
     for (std::size_t slot = text_hash(text, size) % jamo_slots; built_jamo_slots[slot] >= 0;

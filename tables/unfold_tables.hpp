@@ -11,6 +11,9 @@
 
 namespace hanfold::tables {
 
+inline constexpr std::size_t sjis_pair_slots = std::size_t{128} * 256;
+inline constexpr std::size_t ks_code_slots = std::size_t{94} * 94;
+
 // A character's UTF-8, one to three bytes, ready for one 4-byte store.
 struct Utf8Text {
     char bytes[3];
@@ -27,23 +30,23 @@ inline constexpr std::uint8_t utf8_length_mask = 0x07;
 // or kana, else the JIS X 0208 character the system's SHIFT_JIS decoder reads,
 // else U+FFFD marked not_a_character.
 constexpr std::size_t sjis_pair_slot(unsigned first, unsigned second) {
-    return (first - 0x80) << 8 | second;
+    return std::size_t{first - 0x80} << 8 | second;
 }
-extern const std::array<Utf8Text, 128 * 256> sjis_pair_texts;
+extern const std::array<Utf8Text, sjis_pair_slots> sjis_pair_texts;
 
 // The scalar of every KS code (both bytes A1..FE) that the system's EUC-KR
 // decoder reads, 0 for the others, by ks_slot.
 constexpr std::size_t ks_slot(unsigned lead, unsigned second) {
-    return (lead - 0xA1) * 94 + (second - 0xA1);
+    return std::size_t{lead - 0xA1} * 94 + (second - 0xA1);
 }
-extern const std::array<std::uint16_t, 94 * 94> ks_scalars;
+extern const std::array<std::uint16_t, ks_code_slots> ks_scalars;
 // The same as UTF-8, length 0 for none.
-extern const std::array<Utf8Text, 94 * 94> ks_texts;
+extern const std::array<Utf8Text, ks_code_slots> ks_texts;
 
 // ---- Syllable codes ---------------------------------------------------------------
 
 // The initial index of a one-letter initial, -1 for any other byte.
-extern const std::array<std::int8_t, 256> initial_indices;
+extern const std::array<std::int16_t, 256> initial_indices;
 
 // The number of a vowel letter, 1..7: its bits 2..4, plus one. The six differ.
 constexpr unsigned vowel_number(unsigned letter) {
@@ -54,7 +57,7 @@ constexpr unsigned vowel_number(unsigned letter) {
 constexpr std::size_t medial_key(unsigned n1, unsigned n2, unsigned n3) {
     return n1 | n2 << 3 | n3 << 6;
 }
-extern const std::array<std::int8_t, 512> medial_indices;
+extern const std::array<std::int16_t, 512> medial_indices;
 
 // The number of each letter that finals use, 1..16, and not_final_letter
 // for any other byte; the final index of no, one or two letters by final_key
@@ -62,10 +65,12 @@ extern const std::array<std::int8_t, 512> medial_indices;
 inline constexpr std::size_t final_letter_count = 16;
 inline constexpr unsigned not_final_letter = final_letter_count + 1;
 extern const std::array<std::uint8_t, 256> final_letter_numbers;
+inline constexpr std::size_t final_key_count =
+    std::size_t{not_final_letter + 1} * (not_final_letter + 1);
 constexpr std::size_t final_key(unsigned n1, unsigned n2) {
-    return n1 * (not_final_letter + 1) + n2;
+    return std::size_t{n1} * (not_final_letter + 1) + n2;
 }
-extern const std::array<std::int8_t, (not_final_letter + 1) * (not_final_letter + 1)> final_indices;
+extern const std::array<std::int16_t, final_key_count> final_indices;
 
 // ---- Jamo transliterations ---------------------------------------------------------
 
