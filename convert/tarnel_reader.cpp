@@ -137,7 +137,9 @@ constexpr bool is_code_letter(unsigned byte) {
 // run of vowels begins, without a branch between its letters. Returns the
 // end of the letters, or null where they reach past the 56 bytes; `sound`
 // tells whether they were syllable codes, whose syllables are then at `out`.
-const unsigned char* put_short_group(const unsigned char* letters, bool& sound, char*& out_ref) {
+// Out of line: inside the scan loop it would have too few registers.
+[[gnu::noinline]] const unsigned char* put_short_group(const unsigned char* letters, bool& sound,
+                                                       char*& out_ref) {
     using namespace tables;
     std::uint64_t vowels = 0;
     std::uint64_t no_letters = 0;
@@ -153,7 +155,7 @@ const unsigned char* put_short_group(const unsigned char* letters, bool& sound, 
     vowels &= end_bit - 1;
     // Every syllable begins one byte before a run of vowels; the first at 0.
     const std::uint64_t run_starts = vowels & ~(vowels << 1);
-    bool bad = (run_starts & 3U) != 2U;
+    unsigned bad = static_cast<unsigned>((run_starts & 3U) != 2U);
     std::uint64_t later = (run_starts >> 1) & ((run_starts >> 1) - 1);
     char* out = out_ref;
     unsigned at = 0;
@@ -183,7 +185,7 @@ const unsigned char* put_short_group(const unsigned char* letters, bool& sound, 
         const int initial = initial_indices[word & 0xFFU];
         const int medial = medial_indices[medial_key_bits];
         const int final = final_indices[final_key(f1, f2)];
-        bad |= (initial | medial | final) < 0;
+        bad |= static_cast<unsigned>(initial | medial | final) >> 31;
         const auto scalar =
             static_cast<std::uint32_t>(0xAC00 + (initial * 21 + medial) * 28 + final);
         out = put_syllable(out, scalar);
@@ -192,7 +194,7 @@ const unsigned char* put_short_group(const unsigned char* letters, bool& sound, 
         at = next;
         later &= later - 1;
     }
-    sound = !bad;
+    sound = bad == 0;
     if (sound)
         out_ref = out;
     return letters + size;
