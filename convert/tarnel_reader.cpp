@@ -329,7 +329,7 @@ constexpr std::size_t longest_marker = 10; // [U+10FFFF]
 
 // "[0x", four more bytes and "]" at p, which has eight bytes.
 bool is_ks_marker(const unsigned char* p) {
-    return p[1] == '0' && p[2] == 'x' && p[7] == ']';
+    return p[0] == '[' && p[1] == '0' && p[2] == 'x' && p[7] == ']';
 }
 
 // Lowercase hex digits, 0xFF for any other byte.

@@ -92,6 +92,8 @@ const UnfoldCase unfold_cases[] = {
     {"BackslashBeforeAPair", "\\\x81\x40[k]", "\\" + utf8(0x3000) + giyeok},
     // Markers
     {"KsMarker", "[0xcaa1][0xa1a2]", utf8({0x4F3D, 0x3001})},
+    {"MarkerThenItsLookalike", "[0xcaa1]n0xcaa1][0xcaa1]",
+     utf8(0x4F3D) + "n0xcaa1]" + utf8(0x4F3D)},
     {"MarkersThatStay", "[0xc7ff][0x80c7][0xCAA1][0xca][0xcaa1 ]",
      "[0xc7ff][0x80c7][0xCAA1][0xca][0xcaa1 ]"},
     {"ScalarMarkers", "[U+00E9][U+1F600][U+10FFFF][U+0000]",
