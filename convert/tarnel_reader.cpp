@@ -185,9 +185,9 @@ constexpr bool is_code_letter(unsigned byte) {
         const int initial = initial_indices[word & 0xFFU];
         const int medial = medial_indices[medial_key_bits];
         const int final = final_indices[final_key(f1, f2)];
-        bad |= static_cast<unsigned>(initial | medial | final) >> 31;
-        const auto scalar =
-            static_cast<std::uint32_t>(0xAC00 + (initial * 21 + medial) * 28 + final);
+        const int number = initial + medial + final;
+        bad |= static_cast<unsigned>(number) >> 31;
+        const auto scalar = static_cast<std::uint32_t>(0xAC00 + number);
         out = put_syllable(out, scalar);
         if (later == 0)
             break;
@@ -243,12 +243,11 @@ GroupEnd put_syllables(const unsigned char* p, const unsigned char* stop, char*&
         const int initial = initial_indices[word & 0xFFU];
         const int medial = medial_indices[medial_key(v1, v2, v3)];
         const int final = final_indices[final_key(f1, f2)];
-        const bool bad = ends == 0 || medial_size - 1 > 2 || (initial | medial | final) < 0;
+        const int number = initial + medial + final;
+        const bool bad = ends == 0 || medial_size - 1 > 2 || number < 0;
         if (bad)
             return {p, false};
-        const auto scalar =
-            static_cast<std::uint32_t>(0xAC00 + (initial * 21 + medial) * 28 + final);
-        out = put_syllable(out, scalar);
+        out = put_syllable(out, static_cast<std::uint32_t>(0xAC00 + number));
         if (group_ends) {
             out_ref = out;
             return {p + next_at, true};

@@ -264,9 +264,10 @@ static_assert(letters_keep_to_their_places(),
 
 constexpr std::array<std::int16_t, 256> make_initial_indices() {
     std::array<std::int16_t, 256> indices{};
-    indices.fill(-1);
+    indices.fill(no_part);
     for (std::size_t i = 0; i < initial_letters.size(); ++i)
-        indices[static_cast<unsigned char>(initial_letters[i][0])] = static_cast<std::int16_t>(i);
+        indices[static_cast<unsigned char>(initial_letters[i][0])] =
+            static_cast<std::int16_t>(i * 588);
     return indices;
 }
 
@@ -279,9 +280,9 @@ constexpr std::size_t medial_key_of(std::string_view letters) {
 
 constexpr std::array<std::int16_t, 512> make_medial_indices() {
     std::array<std::int16_t, 512> indices{};
-    indices.fill(-1);
+    indices.fill(no_part);
     for (std::size_t m = 0; m < medial_letters.size(); ++m)
-        indices[medial_key_of(medial_letters[m])] = static_cast<std::int16_t>(m);
+        indices[medial_key_of(medial_letters[m])] = static_cast<std::int16_t>(m * 28);
     return indices;
 }
 
@@ -307,7 +308,7 @@ constexpr std::size_t final_key_of(std::string_view letters) {
 
 constexpr std::array<std::int16_t, final_key_count> make_final_indices() {
     std::array<std::int16_t, final_key_count> indices{};
-    indices.fill(-1);
+    indices.fill(no_part);
     for (std::size_t f = 0; f < final_letters.size(); ++f)
         indices[final_key_of(final_letters[f])] = static_cast<std::int16_t>(f);
     return indices;
@@ -321,6 +322,8 @@ constexpr bool final_letters_numbered() {
     return used == final_letter_count;
 }
 static_assert(final_letters_numbered(), "the finals use 16 letters");
+constexpr int largest_number = static_cast<int>(syllable_count) - 1;
+static_assert(no_part + largest_number < 0, "a sum with no_part in it stays negative");
 
 // Each entry of the medial and final tables has a key of its own.
 template <std::size_t N, typename Key>

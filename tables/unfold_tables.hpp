@@ -45,15 +45,20 @@ extern const std::array<Utf8Text, ks_code_slots> ks_texts;
 
 // ---- Syllable codes ---------------------------------------------------------------
 
-// The initial index of a one-letter initial, -1 for any other byte.
+// What each part adds to a syllable's number (scalar - U+AC00): the initial
+// its index times 588, the medial its index times 28, the final its index.
+// A text that is no part adds no_part, which leaves any sum negative.
+inline constexpr std::int16_t no_part = -16384;
+
+// The part of a one-letter initial, no_part for any other byte.
 extern const std::array<std::int16_t, 256> initial_indices;
 
 // The number of a vowel letter, 1..7: its bits 2..4, plus one. The six differ.
 constexpr unsigned vowel_number(unsigned letter) {
     return ((letter >> 2) & 7U) + 1;
 }
-// The medial index of one to three vowel letters by medial_key of their
-// numbers (0 where a letter is absent), -1 for none.
+// The part of a medial of one to three vowel letters by medial_key of their
+// numbers (0 where a letter is absent), no_part for none.
 constexpr std::size_t medial_key(unsigned n1, unsigned n2, unsigned n3) {
     return n1 | n2 << 3 | n3 << 6;
 }
