@@ -137,6 +137,9 @@ constexpr bool is_code_letter(unsigned byte) {
 // run of vowels begins, without a branch between its letters. Returns the
 // end of the letters, or null where they reach past the 56 bytes; `sound`
 // tells whether they were syllable codes, whose syllables are then at `out`.
+// The bytes of a medial of each size up to 63, none past three.
+constexpr std::array<std::uint32_t, 64> medial_masks = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+
 // Out of line: inside the scan loop it would have too few registers.
 [[gnu::noinline]] const unsigned char* put_short_group(const unsigned char* letters, bool& sound,
                                                        char*& out_ref) {
@@ -166,15 +169,15 @@ constexpr bool is_code_letter(unsigned byte) {
         const unsigned medial_size = consonants_at - at - 1;
         const unsigned final_size = next - consonants_at;
         const std::uint64_t word = load_8(letters + at);
+        // Past byte 7 only for a bad syllable, which its medial tells.
         const auto byte_at = [word](unsigned n) {
-            return static_cast<unsigned>(word >> (8 * std::min(n, 7U))) & 0xFFU;
+            return static_cast<unsigned>(word >> (8 * (n & 7U))) & 0xFFU;
         };
         // The vowel numbers of bytes 1..3 at once, as many as the medial has
         // (none past three: key 0 is no medial).
-        static constexpr std::uint32_t medial_masks[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0};
         const std::uint32_t numbers =
             ((static_cast<std::uint32_t>(word >> 10) & 0x070707U) + 0x010101U) &
-            medial_masks[std::min(medial_size, 4U)];
+            medial_masks[medial_size];
         const unsigned medial_key_bits =
             (numbers & 7U) | ((numbers >> 5) & 0x38U) | ((numbers >> 10) & 0x1C0U);
         unsigned f1 = final_letter_numbers[byte_at(medial_size + 1)] &
