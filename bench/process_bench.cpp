@@ -10,6 +10,12 @@
 //
 // OTHER programs, such as an earlier build of hanfold, run in the same rounds
 // for a paired comparison.
+//
+// process_bench --tarnel HANUNFOLD TARNEL_FILE KS_FILE [ROUNDS]
+//
+// With --tarnel, HANUNFOLD reads TARNEL_FILE, hanfold's output for KS_FILE,
+// and iconv -f EUC-KR -t UTF-8 reads KS_FILE itself: both make the same text,
+// and MB/s counts the megabytes of KS_FILE for each.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -64,9 +70,23 @@ Sample run_once(const std::vector<std::string>& args, const char* input) {
 
 int main(int argc, char** argv) {
     const bool utf8 = argc > 1 && std::string(argv[1]) == "--utf8";
-    if (utf8) {
+    const bool tarnel = argc > 1 && std::string(argv[1]) == "--tarnel";
+    if (utf8 || tarnel) {
         --argc;
         ++argv;
+    }
+    // The KS text that the Tarnel file stands for, which iconv reads instead.
+    const char* ks_file = nullptr;
+    if (tarnel) {
+        if (argc < 4) {
+            std::fputs("usage: process_bench --tarnel HANUNFOLD TARNEL_FILE KS_FILE [ROUNDS]\n",
+                       stderr);
+            return 2;
+        }
+        ks_file = argv[3];
+        for (int n = 3; n + 1 < argc; ++n)
+            argv[n] = argv[n + 1];
+        --argc;
     }
     if (argc < 3) {
         std::fputs("usage: process_bench [--utf8] PROGRAM FILE [ROUNDS [OTHER...]]\n", stderr);
@@ -75,8 +95,9 @@ int main(int argc, char** argv) {
     const char* file = argv[2];
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     struct stat info {};
-    if (stat(file, &info) != 0) {
-        std::perror(file);
+    const char* measured = ks_file != nullptr ? ks_file : file;
+    if (stat(measured, &info) != 0) {
+        std::perror(measured);
         return 1;
     }
     const double megabytes = static_cast<double>(info.st_size) / 1e6;
@@ -85,7 +106,10 @@ int main(int argc, char** argv) {
     const std::string from = utf8 ? "UTF-8" : "EUC-KR";
     const std::string to = utf8 ? "EUC-KR" : "UTF-8";
     std::vector<std::pair<std::string, std::vector<std::string>>> tools = {
-        {utf8 ? "uhanfold" : "hanfold", {argv[1]}},
+        {utf8     ? "uhanfold"
+         : tarnel ? "hanunfold"
+                  : "hanfold",
+         {argv[1]}},
         {"iconv -f " + from + " -t " + to, {"iconv", "-f", from, "-t", to}},
         {"cat (copy floor)", {"cat"}},
     };
@@ -94,7 +118,8 @@ int main(int argc, char** argv) {
     std::vector<std::vector<Sample>> samples(tools.size());
     for (int round = 0; round < rounds; ++round) // interleaved, so drift hits all alike
         for (std::size_t t = 0; t < tools.size(); ++t)
-            samples[t].push_back(run_once(tools[t].second, file));
+            samples[t].push_back(
+                run_once(tools[t].second, t == 1 && ks_file != nullptr ? ks_file : file));
 
     std::vector<double> medians;
     for (auto& runs : samples) {
@@ -104,7 +129,9 @@ int main(int argc, char** argv) {
     }
     // An empty input measures start-up alone: time per run instead of MB/s.
     const bool startup = info.st_size == 0;
-    std::printf("%s: %.0f MB, %d rounds, median of each\n", file, megabytes, rounds);
+    std::printf("%s%s%s: %.0f MB, %d rounds, median of each\n", file,
+                ks_file != nullptr ? " for " : "", ks_file != nullptr ? ks_file : "", megabytes,
+                rounds);
     std::printf("%-26s %10s %10s %10s %12s\n", "tool", startup ? "ms/run" : "MB/s", "x iconv",
                 "x cat", "peak RSS KiB");
     for (std::size_t t = 0; t < tools.size(); ++t) {

@@ -3,7 +3,7 @@
 # build/bench/corpus, and a fifth from the system's Korean message catalogs
 # where msgunfmt (gettext) is installed, and runs the whole-process benchmark
 # on each, with each kernel forced beside the default; then uhanfold on them
-# in UTF-8.
+# in UTF-8, and hanunfold on hanfold's output for each.
 # Usage: bench/run.sh [MEGABYTES] [ROUNDS]
 set -eu
 size=${1:-256}
@@ -72,11 +72,21 @@ for kind in $kinds; do
     "$bin/process_bench" --utf8 build/bench/uhanfold "$file" "$rounds"
     echo
 done
+# hanunfold on hanfold's output for each, against iconv -f EUC-KR -t UTF-8 on
+# the KS text itself: the same text made in two ways.
+for kind in realistic mixed syllables hanja; do
+    file="$corpus/$kind-$size.ks"
+    [ -f "$file.tex" ] || build/bench/hanfold < "$file" > "$file.tex"
+    "$bin/process_bench" --tarnel build/bench/hanunfold "$file.tex" "$file" "$rounds"
+    echo
+done
 # Peak memory does not grow with the input: 1 MB against 1 GB.
 for mb in 1 1024; do
     file="$corpus/realistic-$mb.ks"
     [ -f "$file" ] || "$bin/make_corpus" realistic "$mb" > "$file"
     "$bin/process_bench" build/bench/hanfold "$file" 1
+    [ -f "$file.tex" ] || build/bench/hanfold < "$file" > "$file.tex"
+    "$bin/process_bench" --tarnel build/bench/hanunfold "$file.tex" "$file" 1
     echo
 done
 # Start-up alone: the empty input, many rounds.

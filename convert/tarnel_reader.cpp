@@ -1,0 +1,621 @@
+#include "tarnel_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "unfold_tables.hpp"
+
+namespace hanfold {
+
+namespace {
+
+using Context = TarnelReader::Context;
+
+// ---- Finding the next byte that may begin something -------------------------------
+
+constexpr bool is_special(unsigned byte) {
+    return byte >= 0x80 || byte == '\\' || byte == '[' || byte == '<';
+}
+
+constexpr std::uint64_t ones = 0x0101010101010101U;
+constexpr std::uint64_t tops = 0x8080808080808080U;
+
+// The top bit of each byte of `word` that equals `byte`: exact, with no carry
+// from one byte into the next.
+constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned byte) {
+    const std::uint64_t x = word ^ (ones * byte);
+    return ~(((x & ~tops) + ~tops) | x) & tops;
+}
+
+// The first byte from `p` on that may begin a pair, a control sequence, a
+// marker or a transliteration, or `end`; eight bytes at a time.
+const unsigned char* skip_plain(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t found = (word & tops) | bytes_equal(word, '\\') |
+                                    bytes_equal(word, '[') | bytes_equal(word, '<');
+        if (found != 0)
+            return p + (std::endian::native == std::endian::little ? std::countr_zero(found)
+                                                                   : std::countl_zero(found)) /
+                           8;
+        p += 8;
+    }
+    while (p < end && !is_special(*p))
+        ++p;
+    return p;
+}
+
+constexpr bool is_ascii_letter(unsigned byte) {
+    return (byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z';
+}
+
+// ---- Writing characters -------------------------------------------------------------
+
+char* put_scalar(char* out, char32_t scalar) {
+    if (scalar < 0x80) {
+        *out++ = static_cast<char>(scalar);
+    } else if (scalar < 0x800) {
+        *out++ = static_cast<char>(0xC0 | scalar >> 6);
+        *out++ = static_cast<char>(0x80 | (scalar & 0x3F));
+    } else if (scalar < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | scalar >> 12);
+        *out++ = static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (scalar & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | scalar >> 18);
+        *out++ = static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (scalar & 0x3F));
+    }
+    return out;
+}
+
+// A syllable's three bytes of UTF-8 in one 4-byte store, built in a
+// register: bytes put together in memory would be read back slowly.
+char* put_syllable(char* out, std::uint32_t scalar) {
+    std::uint32_t text = (0xE0U | scalar >> 12) | (0x80U | ((scalar >> 6) & 0x3FU)) << 8 |
+                         (0x80U | (scalar & 0x3FU)) << 16;
+    if constexpr (std::endian::native == std::endian::big)
+        text = __builtin_bswap32(text);
+    std::memcpy(out, &text, sizeof text);
+    return out + 3;
+}
+
+// Eight bytes from `p` as a little-endian number; all eight readable.
+std::uint64_t load_8(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// Eight bytes from `p` as a little-endian number, zeros for those at `end`
+// and past it.
+std::uint64_t load_window(const unsigned char* p, const unsigned char* end) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, end - p >= 8 ? 8 : static_cast<std::size_t>(end - p));
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// The vowel letters among bytes below 0x80 (a high byte is never one): a
+// byte differs from all six where each difference, plus 0x7F, sets its top
+// bit; with the top bits cleared first, nothing carries between bytes.
+constexpr std::uint64_t vowel_tops(std::uint64_t word) {
+    const std::uint64_t x = word & ~tops;
+    const std::uint64_t k = ones * 0x7F;
+    const std::uint64_t other = ((x ^ (ones * 'a')) + k) & ((x ^ (ones * 'e')) + k) &
+                                ((x ^ (ones * 'i')) + k) & ((x ^ (ones * 'o')) + k) &
+                                ((x ^ (ones * 'u')) + k) & ((x ^ (ones * 'y')) + k);
+    return ~other & ~word & tops;
+}
+
+// Bit n set where byte n of a little-endian word has its top bit.
+constexpr std::uint64_t gather_tops(std::uint64_t word) {
+    return (((word >> 7) & ones) * 0x0102040810204080U) >> 56;
+}
+
+// ASCII letters and the apostrophe: with bit 0x20 set, a letter lies in
+// a..z; nothing carries out of a byte below 0x80.
+constexpr std::uint64_t letter_tops(std::uint64_t word) {
+    const std::uint64_t x = (word & ~tops) | (ones * 0x20);
+    return ((x + ones * 0x1F) & ~(x + ones * 0x05) & ~word & tops) | bytes_equal(word, '\'');
+}
+
+constexpr bool is_code_letter(unsigned byte) {
+    return is_ascii_letter(byte) || byte == '\'';
+}
+
+// The syllables of a group whose letters and the byte after them lie within
+// the 56 bytes from `letters`, 64 of which are readable: the letters' kinds
+// are found eight bytes at a time, and each syllable is read from where its
+// run of vowels begins, without a branch between its letters. Returns the
+// end of the letters, or null where they reach past the 56 bytes; `sound`
+// tells whether they were syllable codes, whose syllables are then at `out`.
+// The bytes of a medial of each size up to 63, none past three.
+constexpr std::array<std::uint32_t, 64> medial_masks = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+
+// Out of line: inside the scan loop it would have too few registers.
+[[gnu::noinline]] const unsigned char* put_short_group(const unsigned char* letters, bool& sound,
+                                                       char*& out_ref) {
+    using namespace tables;
+    std::uint64_t vowels = 0;
+    std::uint64_t no_letters = 0;
+    for (std::size_t w = 0; w < 7 && no_letters == 0; ++w) {
+        const std::uint64_t word = load_8(letters + 8 * w);
+        vowels |= gather_tops(vowel_tops(word)) << (8 * w);
+        no_letters |= gather_tops(~letter_tops(word) & tops) << (8 * w);
+    }
+    if (no_letters == 0)
+        return nullptr;
+    const auto size = static_cast<unsigned>(std::countr_zero(no_letters));
+    const std::uint64_t end_bit = std::uint64_t{1} << size;
+    vowels &= end_bit - 1;
+    // Every syllable begins one byte before a run of vowels; the first at 0.
+    const std::uint64_t run_starts = vowels & ~(vowels << 1);
+    unsigned bad = static_cast<unsigned>((run_starts & 3U) != 2U);
+    std::uint64_t later = (run_starts >> 1) & ((run_starts >> 1) - 1);
+    char* out = out_ref;
+    unsigned at = 0;
+    for (;;) {
+        const auto next = static_cast<unsigned>(std::countr_zero(later | end_bit));
+        const auto consonants_at =
+            static_cast<unsigned>(std::countr_zero(~vowels & ~((std::uint64_t{2} << at) - 1)));
+        const unsigned medial_size = consonants_at - at - 1;
+        const unsigned final_size = next - consonants_at;
+        const std::uint64_t word = load_8(letters + at);
+        // Past byte 7 only for a bad syllable, which its medial tells.
+        const auto byte_at = [word](unsigned n) {
+            return static_cast<unsigned>(word >> (8 * (n & 7U))) & 0xFFU;
+        };
+        // The vowel numbers of bytes 1..3 at once, as many as the medial has
+        // (none past three: key 0 is no medial).
+        const std::uint32_t numbers =
+            ((static_cast<std::uint32_t>(word >> 10) & 0x070707U) + 0x010101U) &
+            medial_masks[medial_size];
+        const unsigned medial_key_bits =
+            (numbers & 7U) | ((numbers >> 5) & 0x38U) | ((numbers >> 10) & 0x1C0U);
+        unsigned f1 = final_letter_numbers[byte_at(medial_size + 1)] &
+                      (0U - static_cast<unsigned>(final_size >= 1));
+        const unsigned f2 = final_letter_numbers[byte_at(medial_size + 2)] &
+                            (0U - static_cast<unsigned>(final_size >= 2));
+        f1 = final_size > 2 ? not_final_letter : f1;
+        const int initial = initial_indices[word & 0xFFU];
+        const int medial = medial_indices[medial_key_bits];
+        const int final = final_indices[final_key(f1, f2)];
+        const int number = initial + medial + final;
+        bad |= static_cast<unsigned>(number) >> 31;
+        const auto scalar = static_cast<std::uint32_t>(0xAC00 + number);
+        out = put_syllable(out, scalar);
+        if (later == 0)
+            break;
+        at = next;
+        later &= later - 1;
+    }
+    sound = bad == 0;
+    if (sound)
+        out_ref = out;
+    return letters + size;
+}
+
+struct GroupEnd {
+    const unsigned char* end; // the first byte after the codes
+    bool sound;               // every code is a syllable code
+};
+
+// The syllables of the codes written back to back from `p` up to the first
+// byte that is no letter, or `stop`. Each run of vowel letters is a medial;
+// the letters between two runs are the earlier syllable's final letters and
+// one initial letter. A syllable is read from eight bytes at a time, without
+// a branch between its letters; the syllables are written at `out_ref` only
+// for a sound group.
+GroupEnd put_syllables(const unsigned char* p, const unsigned char* stop, char*& out_ref) {
+    using namespace tables;
+    constexpr std::uint64_t last_byte = std::uint64_t{1} << 63;
+    char* out = out_ref;
+    for (;;) {
+        const std::uint64_t word = load_window(p, stop);
+        const std::uint64_t vowels = vowel_tops(word);
+        const std::uint64_t no_letters = ~letter_tops(word) & tops;
+        // Byte 0 is the initial; the medial runs to the first other byte, the
+        // consonants after it to the next vowel or the group's end.
+        const auto consonants_at =
+            static_cast<unsigned>(std::countr_zero((~vowels & tops & ~0xFFULL) | last_byte)) / 8;
+        const std::uint64_t ends = (vowels | no_letters) & (~0ULL << (8 * consonants_at));
+        const auto next_at = static_cast<unsigned>(std::countr_zero(ends | last_byte)) / 8;
+        const bool group_ends = ((no_letters >> (8 * next_at)) & 0x80U) != 0;
+        const unsigned medial_size = consonants_at - 1;
+        const unsigned final_size = next_at - consonants_at - (group_ends ? 0 : 1);
+
+        const auto byte_at = [word](unsigned at) {
+            return static_cast<unsigned>(word >> (8 * at)) & 0xFFU;
+        };
+        const unsigned v1 = vowel_number(byte_at(1));
+        const unsigned v2 = medial_size >= 2 ? vowel_number(byte_at(2)) : 0;
+        const unsigned v3 = medial_size >= 3 ? vowel_number(byte_at(3)) : 0;
+        unsigned f1 =
+            final_size >= 1 ? final_letter_numbers[byte_at(std::min(consonants_at, 7U))] : 0;
+        const unsigned f2 =
+            final_size >= 2 ? final_letter_numbers[byte_at(std::min(consonants_at + 1, 7U))] : 0;
+        f1 = final_size > 2 ? tables::not_final_letter : f1;
+        const int initial = initial_indices[word & 0xFFU];
+        const int medial = medial_indices[medial_key(v1, v2, v3)];
+        const int final = final_indices[final_key(f1, f2)];
+        const int number = initial + medial + final;
+        const bool bad = ends == 0 || medial_size - 1 > 2 || number < 0;
+        if (bad)
+            return {p, false};
+        out = put_syllable(out, static_cast<std::uint32_t>(0xAC00 + number));
+        if (group_ends) {
+            out_ref = out;
+            return {p + next_at, true};
+        }
+        p += next_at - 1;
+    }
+}
+
+int hex_value(unsigned byte, bool upper) {
+    if (byte >= '0' && byte <= '9')
+        return static_cast<int>(byte - '0');
+    const unsigned a = upper ? 0x41U : 0x61U; // A or a
+    return byte >= a && byte <= a + 5 ? static_cast<int>(byte - a + 10) : -1;
+}
+
+// The value of the hex digits in [p, end), -1 where one is none.
+long hex_number(const unsigned char* p, const unsigned char* end, bool upper) {
+    long value = 0;
+    for (; p < end; ++p) {
+        const int digit = hex_value(*p, upper);
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// A marker in [p, close]: -1 when the text is none, else its character, or
+// 0x110000 for a marker that names none (it stays as it is).
+constexpr long no_character = 0x110000;
+long marker_character(const unsigned char* p, const unsigned char* close) {
+    const auto size = close - p + 1;
+    if (size == 8 && p[1] == '0' && p[2] == 'x') { // [0xhhhh], a KS code
+        const long code = hex_number(p + 3, close, false);
+        if (code < 0)
+            return -1;
+        const auto lead = static_cast<unsigned>(code >> 8);
+        const auto second = static_cast<unsigned>(code & 0xFF);
+        if (lead < 0xA1 || lead > 0xFE || second < 0xA1 || second > 0xFE)
+            return no_character;
+        const unsigned scalar = tables::ks_scalars[tables::ks_slot(lead, second)];
+        return scalar != 0 ? scalar : no_character;
+    }
+    if (size >= 8 && size <= 10 && p[1] == 'U' && p[2] == '+') { // [U+XXXX], a scalar
+        const long scalar = hex_number(p + 3, close, true);
+        if (scalar < 0)
+            return -1;
+        return scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF) ? no_character : scalar;
+    }
+    return -1;
+}
+
+// The context at `at` from the one at `from`: the plain text between, read
+// backwards over blanks, ends in a "]" or "}" of LaTeX's own, or is all
+// blanks after markup; a second line feed ends the paragraph and the chance.
+Context context_at(const unsigned char* from, const unsigned char* at, Context before) {
+    bool line_end = false;
+    while (at > from) {
+        const unsigned byte = *--at;
+        if (byte == ' ' || byte == '\t' || byte == '\r')
+            continue;
+        if (byte == '\n') {
+            if (line_end)
+                return Context::text;
+            line_end = true;
+            continue;
+        }
+        if (byte != ']' && byte != '}')
+            return Context::text;
+        return line_end ? Context::after_markup_and_line_end : Context::after_markup;
+    }
+    if (!line_end || before == Context::text)
+        return before;
+    return before == Context::after_markup ? Context::after_markup_and_line_end : Context::text;
+}
+
+constexpr std::size_t longest_marker = 10; // [U+10FFFF]
+
+// "[0x", four more bytes and "]" at p, which has eight bytes.
+bool is_ks_marker(const unsigned char* p) {
+    return p[0] == '[' && p[1] == '0' && p[2] == 'x' && p[7] == ']';
+}
+
+// Lowercase hex digits, 0xFF for any other byte.
+constexpr std::array<std::uint8_t, 256> make_hex_values() {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(0xFF);
+    for (unsigned n = 0; n < 16; ++n)
+        values["0123456789abcdef"[n]] = static_cast<std::uint8_t>(n);
+    return values;
+}
+constexpr std::array<std::uint8_t, 256> hex_values = make_hex_values();
+
+// The text of a marker of a KS code that names a character, or null.
+const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
+    const unsigned h0 = hex_values[p[3]], h1 = hex_values[p[4]], h2 = hex_values[p[5]],
+                   h3 = hex_values[p[6]];
+    const unsigned lead = h0 << 4 | h1;
+    const unsigned second = h2 << 4 | h3;
+    if (((h0 | h1 | h2 | h3) & 0xF0U) != 0 || lead - 0xA1 >= 94 || second - 0xA1 >= 94)
+        return nullptr;
+    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(lead, second)];
+    return text.length != 0 ? &text : nullptr;
+}
+
+} // namespace
+
+TarnelReader::TarnelReader(UnfoldOptions options, std::size_t group_limit)
+    : options_(options), group_limit_(std::min(group_limit, default_group_limit)) {}
+
+// Converts [p, end) and returns where it stopped: `end`, or, unless
+// `at_end`, the first byte of a construct that the bytes up to `end` do not
+// decide. `offset` is the input offset of `p`.
+const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned char* const end,
+                                        bool at_end, std::uint64_t offset, char*& out_ref) {
+    const unsigned char* const begin = p;
+    char* out = out_ref;
+    const unsigned char* copied = p;       // plain text before this is written
+    const unsigned char* context_from = p; // the look back for "[" stops here
+    Context context = context_;            // the context at context_from
+    // Plain text up to `to`; a short run in one 16-byte copy where the
+    // bytes are there (the room has the slack).
+    const auto write_plain = [&](const unsigned char* to) {
+        const auto size = static_cast<std::size_t>(to - copied);
+        if (size <= 16 && end - copied >= 16)
+            std::memcpy(out, copied, 16);
+        else
+            std::memcpy(out, copied, size);
+        out += size;
+        copied = to;
+    };
+    // After a construct written in its own way, plain text starts afresh.
+    const auto done_with = [&](const unsigned char* next) {
+        p = next;
+        copied = next;
+        context_from = next;
+        context = Context::text;
+    };
+
+    if (in_control_word_) {
+        while (p < end && is_ascii_letter(*p))
+            ++p;
+        if (p == end && !at_end) {
+            write_plain(end);
+            out_ref = out;
+            return end;
+        }
+        in_control_word_ = false;
+        context_from = p;
+        context = Context::after_markup;
+    }
+
+    for (;;) {
+        p = skip_plain(p, end);
+        if (p == end)
+            break;
+        const unsigned byte = *p;
+        const auto left = static_cast<std::size_t>(end - p);
+
+        if (byte >= 0x80) { // pairs, before anything else
+            if (left < 2) {
+                if (!at_end)
+                    break;
+                write_plain(p);
+                note_problem(offset + static_cast<std::uint64_t>(p - begin));
+                out = put_scalar(out, 0xFFFD);
+                done_with(p + 1);
+                continue;
+            }
+            write_plain(p);
+            do {
+                const tables::Utf8Text& text =
+                    tables::sjis_pair_texts[tables::sjis_pair_slot(p[0], p[1])];
+                std::memcpy(out, &text, sizeof text);
+                out += text.length & tables::utf8_length_mask;
+                if ((text.length & tables::not_a_character) != 0)
+                    note_problem(offset + static_cast<std::uint64_t>(p - begin));
+                p += 2;
+            } while (end - p >= 2 && *p >= 0x80);
+            done_with(p);
+            continue;
+        }
+
+        if (byte == '\\') {
+            if (left >= 4 && std::memcmp(p, "\\hg{", 4) == 0) {
+                const unsigned char* const letters = p + 4;
+                const unsigned char* const limit =
+                    letters + std::min(static_cast<std::size_t>(end - letters), group_limit_ + 1);
+                write_plain(p);
+                char* syllables = out;
+                const unsigned char* q = letters;
+                bool sound = false;
+                const unsigned char* short_end =
+                    end - letters >= 64 ? put_short_group(letters, sound, syllables) : nullptr;
+                if (short_end != nullptr) {
+                    q = short_end;
+                } else {
+                    const GroupEnd group = put_syllables(letters, limit, syllables);
+                    q = group.end;
+                    sound = group.sound;
+                }
+                if (sound && q < limit && *q == '}') {
+                    out = syllables;
+                    done_with(q + 1);
+                    continue;
+                }
+                while (q < limit && is_code_letter(*q))
+                    ++q;
+                if (q == end && !at_end && static_cast<std::size_t>(q - letters) <= group_limit_)
+                    break; // the group goes on in the next block
+                note_problem(offset + static_cast<std::uint64_t>(p - begin));
+                std::memcpy(out, p, static_cast<std::size_t>(q - p));
+                out += q - p;
+                done_with(q);
+                continue;
+            }
+            if (left < 2) {
+                if (!at_end)
+                    break;
+                ++p;
+                continue;
+            }
+            const unsigned next = p[1];
+            if (next >= 0x80) { // a backslash alone: the pair is read first
+                ++p;
+                continue;
+            }
+            if (!is_ascii_letter(next)) { // a control symbol, "\\" among them
+                p += 2;
+                context_from = p;
+                context = Context::after_markup;
+                continue;
+            }
+            if (next == 'h' && left < 4 && !at_end && (left < 3 || p[2] == 'g'))
+                break; // "\h" or "\hg" may begin a group
+            const unsigned char* q = p + 2;
+            while (q < end && is_ascii_letter(*q))
+                ++q;
+            p = q;
+            if (q == end && !at_end) {
+                in_control_word_ = true;
+                break;
+            }
+            context_from = p;
+            context = Context::after_markup;
+            continue;
+        }
+
+        if (byte == '[') {
+            if (!options_.keep_markers && left >= 8 && is_ks_marker(p)) {
+                write_plain(p);
+                const unsigned char* q = p;
+                do {
+                    const tables::Utf8Text* text = ks_marker_text(q);
+                    if (text == nullptr)
+                        break;
+                    std::memcpy(out, text, sizeof *text);
+                    out += text->length;
+                    q += 8;
+                } while (end - q >= 8 && is_ks_marker(q));
+                if (q != p) {
+                    done_with(q);
+                    continue;
+                }
+            }
+            const std::size_t reach = std::min(left, longest_marker);
+            const auto* close =
+                static_cast<const unsigned char*>(std::memchr(p + 1, ']', reach - 1));
+            if (close == nullptr && left < longest_marker && !at_end)
+                break;
+            if (close != nullptr) {
+                const long marker = marker_character(p, close);
+                if (marker >= 0) {
+                    if (marker != no_character && !options_.keep_markers) {
+                        write_plain(p);
+                        out = put_scalar(out, static_cast<char32_t>(marker));
+                        done_with(close + 1);
+                    } else { // kept, and still no "]" of LaTeX's own
+                        p = close + 1;
+                        context_from = p;
+                        context = Context::text;
+                    }
+                    continue;
+                }
+                const auto size = static_cast<std::size_t>(close - p + 1);
+                if (!options_.keep_jamo && size <= tables::longest_square_jamo &&
+                    context_at(context_from, p, context) == Context::text) {
+                    const int jamo = tables::jamo_index(reinterpret_cast<const char*>(p), size);
+                    if (jamo >= 0) {
+                        write_plain(p);
+                        out = put_scalar(out, 0x3131 + static_cast<char32_t>(jamo));
+                        done_with(close + 1);
+                        continue;
+                    }
+                }
+            }
+            ++p;
+            continue;
+        }
+
+        // "<"
+        if (!options_.keep_jamo) {
+            const std::size_t reach = std::min(left, tables::longest_jamo);
+            const auto* close =
+                static_cast<const unsigned char*>(std::memchr(p + 1, '>', reach - 1));
+            if (close == nullptr && left < tables::longest_jamo && !at_end)
+                break;
+            if (close != nullptr) {
+                const int jamo = tables::jamo_index(reinterpret_cast<const char*>(p),
+                                                    static_cast<std::size_t>(close - p + 1));
+                if (jamo >= 0) {
+                    write_plain(p);
+                    out = put_scalar(out, 0x3131 + static_cast<char32_t>(jamo));
+                    done_with(close + 1);
+                    continue;
+                }
+            }
+        }
+        ++p;
+    }
+    write_plain(p);
+    context_ = context_at(context_from, p, context);
+    out_ref = out;
+    return p;
+}
+
+char* TarnelReader::convert(const char* in_chars, std::size_t size, char* out) {
+    const auto* const in = reinterpret_cast<const unsigned char*>(in_chars);
+    std::size_t at = 0;
+    // What waited from the last block, with as much of this one as decides
+    // it: more at each round, so that a long group is read a few times only.
+    while (carry_size_ > 0 && at < size) {
+        const std::size_t take = std::min(
+            {size - at, carry_capacity - carry_size_, std::max<std::size_t>(carry_size_, 32)});
+        std::memcpy(carry_ + carry_size_, in + at, take);
+        const std::size_t waited = carry_size_;
+        carry_size_ += take;
+        at += take;
+        const unsigned char* stop = scan(carry_, carry_ + carry_size_, false, carry_offset_, out);
+        const auto done = static_cast<std::size_t>(stop - carry_);
+        if (done >= waited) { // decided: the rest is read again from the block
+            at -= carry_size_ - done;
+            carry_size_ = 0;
+        } else {
+            std::memmove(carry_, stop, carry_size_ - done);
+            carry_size_ -= done;
+            carry_offset_ += done;
+        }
+    }
+    if (carry_size_ == 0 && at < size) {
+        const unsigned char* stop = scan(in + at, in + size, false, consumed_ + at, out);
+        carry_size_ = static_cast<std::size_t>(in + size - stop);
+        std::memcpy(carry_, stop, carry_size_);
+        carry_offset_ = consumed_ + static_cast<std::size_t>(stop - in);
+    }
+    consumed_ += size;
+    return out;
+}
+
+char* TarnelReader::finish(char* out) {
+    if (carry_size_ > 0 || in_control_word_)
+        scan(carry_, carry_ + carry_size_, true, carry_offset_, out);
+    carry_size_ = 0;
+    in_control_word_ = false;
+    return out;
+}
+
+} // namespace hanfold

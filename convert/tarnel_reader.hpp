@@ -1,0 +1,94 @@
+// The reader of Tarnel text, hanfold's and uhanfold's output or a document
+// written by hand, back to UTF-8:
+//
+// - a byte of 0x80 or more always begins a pair with the byte after it,
+//   before anything else is read: the KS character of a pair that hanfold
+//   writes, else the JIS X 0208 character, else U+FFFD;
+// - \hg{CODES} becomes its syllables; a group whose letters are no run of
+//   syllable codes, or that runs past the group limit, is written as typed;
+// - [0xhhhh] becomes the KS character of that code and [U+XXXX] that
+//   scalar, where there is one (both as hanfold and uhanfold write them);
+// - a jamo transliteration becomes the compatibility jamo, except a "["
+//   that LaTeX takes for an optional argument: one after a control
+//   sequence, or after a "]" or "}" of LaTeX's own, with blanks (spaces,
+//   tabs, carriage returns and at most one line feed) or nothing between;
+// - everything else is written unchanged.
+//
+// A pair, group, marker, transliteration or control word cut at the end of
+// a block waits for the next block, so the output never depends on where the
+// blocks were cut. Bad pairs and groups kept as typed are counted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hanfold {
+
+struct UnfoldOptions {
+    bool keep_jamo = false;    // option j: transliterations stay as they are
+    bool keep_markers = false; // option m: markers stay as they are
+};
+
+class TarnelReader {
+public:
+    // The letters a Hangul group may hold: a group still open past them is
+    // written as typed, so that held text stays bounded.
+    static constexpr std::size_t default_group_limit = std::size_t{64} * 1024;
+
+    // What waits from one block for the next: at most a group's "\hg{", its
+    // letters and the one after them, or a shorter construct.
+    static constexpr std::size_t carry_capacity = default_group_limit + 64;
+
+    // Room that convert() may need for `size` bytes of input: at most three
+    // output bytes for two input bytes, for what waited from the last block
+    // too, and the slack of 4-byte stores. finish() needs max_finish_output.
+    static constexpr std::size_t max_output(std::size_t size) {
+        return 2 * (size + carry_capacity) + 16;
+    }
+    static constexpr std::size_t max_finish_output = 2 * carry_capacity + 16;
+
+    // The same for this reader now, by what waits in it: room(size) bytes
+    // for convert(), room(0) for finish().
+    std::size_t room(std::size_t size) const { return 2 * (size + carry_size_) + 16; }
+
+    // `group_limit` above default_group_limit is taken as that.
+    explicit TarnelReader(UnfoldOptions options = {},
+                          std::size_t group_limit = default_group_limit);
+
+    // Converts `size` bytes; `out` must have room(size) bytes of room.
+    // Returns the end of what was written.
+    char* convert(const char* in, std::size_t size, char* out);
+
+    // Ends the input: what still waits is converted as the end of input
+    // makes it (a lone lead byte is U+FFFD, an unclosed group is as typed).
+    char* finish(char* out);
+
+    // Bad pairs and groups kept as typed, and the input offset of the first.
+    std::uint64_t problems() const { return problems_; }
+    std::uint64_t first_problem_offset() const { return first_problem_; }
+
+    // Whether a "[" here would be an optional argument: after a control
+    // sequence or a "]" or "}" of LaTeX's own, and the blanks after them.
+    enum class Context : std::uint8_t { text, after_markup, after_markup_and_line_end };
+
+private:
+    const unsigned char* scan(const unsigned char* p, const unsigned char* end, bool at_end,
+                              std::uint64_t offset, char*& out);
+    void note_problem(std::uint64_t offset) {
+        if (problems_++ == 0)
+            first_problem_ = offset;
+    }
+
+    UnfoldOptions options_;
+    std::size_t group_limit_;
+    Context context_ = Context::text; // at the end of what has been read
+    bool in_control_word_ = false;    // the last block ended in a control word's letters
+    std::uint64_t problems_ = 0;
+    std::uint64_t first_problem_ = 0;
+    std::uint64_t consumed_ = 0;     // input bytes taken by convert() so far
+    std::uint64_t carry_offset_ = 0; // input offset of carry_[0]
+    std::size_t carry_size_ = 0;
+    unsigned char carry_[carry_capacity] = {};
+};
+
+} // namespace hanfold

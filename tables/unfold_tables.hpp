@@ -1,0 +1,92 @@
+// The tables that read Tarnel text back into Unicode: the Shift_JIS pairs
+// (hanfold's own symbols and kana first, then the rest of JIS X 0208), the
+// characters of the KS codes that markers name, the letters of syllable codes
+// and the jamo transliterations. Built once, by the compiler, in
+// unfold_tables.cpp, which proves their invariants.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace hanfold::tables {
+
+inline constexpr std::size_t sjis_pair_slots = std::size_t{128} * 256;
+inline constexpr std::size_t ks_code_slots = std::size_t{94} * 94;
+
+// A character's UTF-8, one to three bytes, ready for one 4-byte store.
+struct Utf8Text {
+    char bytes[3];
+    std::uint8_t length; // bytes used, with not_a_character set for none
+};
+
+// Set in a pair's length where the pair stands for no character: the text is
+// then U+FFFD.
+inline constexpr std::uint8_t not_a_character = 0x80;
+inline constexpr std::uint8_t utf8_length_mask = 0x07;
+
+// Every pair of a byte of 0x80 or more and any byte after it, by
+// sjis_pair_slot: the KS character of a pair that hanfold writes for a symbol
+// or kana, else the JIS X 0208 character the system's SHIFT_JIS decoder reads,
+// else U+FFFD marked not_a_character.
+constexpr std::size_t sjis_pair_slot(unsigned first, unsigned second) {
+    return std::size_t{first - 0x80} << 8 | second;
+}
+extern const std::array<Utf8Text, sjis_pair_slots> sjis_pair_texts;
+
+// The scalar of every KS code (both bytes A1..FE) that the system's EUC-KR
+// decoder reads, 0 for the others, by ks_slot.
+constexpr std::size_t ks_slot(unsigned lead, unsigned second) {
+    return std::size_t{lead - 0xA1} * 94 + (second - 0xA1);
+}
+extern const std::array<std::uint16_t, ks_code_slots> ks_scalars;
+// The same as UTF-8, length 0 for none.
+extern const std::array<Utf8Text, ks_code_slots> ks_texts;
+
+// ---- Syllable codes ---------------------------------------------------------------
+
+// What each part adds to a syllable's number (scalar - U+AC00): the initial
+// its index times 588, the medial its index times 28, the final its index.
+// A text that is no part adds no_part, which leaves any sum negative.
+inline constexpr std::int16_t no_part = -16384;
+
+// The part of a one-letter initial, no_part for any other byte.
+extern const std::array<std::int16_t, 256> initial_indices;
+
+// The number of a vowel letter, 1..7: its bits 2..4, plus one. The six differ.
+constexpr unsigned vowel_number(unsigned letter) {
+    return ((letter >> 2) & 7U) + 1;
+}
+// The part of a medial of one to three vowel letters by medial_key of their
+// numbers (0 where a letter is absent), no_part for none.
+constexpr std::size_t medial_key(unsigned n1, unsigned n2, unsigned n3) {
+    return n1 | n2 << 3 | n3 << 6;
+}
+extern const std::array<std::int16_t, 512> medial_indices;
+
+// The number of each letter that finals use, 1..16, and not_final_letter
+// for any other byte; the final index of no, one or two letters by final_key
+// of their numbers (0 where a letter is absent), -1 for none.
+inline constexpr std::size_t final_letter_count = 16;
+inline constexpr unsigned not_final_letter = final_letter_count + 1;
+extern const std::array<std::uint8_t, 256> final_letter_numbers;
+inline constexpr std::size_t final_key_count =
+    std::size_t{not_final_letter + 1} * (not_final_letter + 1);
+constexpr std::size_t final_key(unsigned n1, unsigned n2) {
+    return std::size_t{n1} * (not_final_letter + 1) + n2;
+}
+extern const std::array<std::int16_t, final_key_count> final_indices;
+
+// ---- Jamo transliterations ---------------------------------------------------------
+
+// The compatibility jamo whose transliteration is the `size` bytes at `text`
+// (a whole bracketed value such as "[kk]" or "<ae>"), as its index 0..93 from
+// A4A1, or -1.
+int jamo_index(const char* text, std::size_t size);
+
+// The longest transliteration, "<[a-rae]-a-i>", and the longest in square
+// brackets, "[rt']".
+inline constexpr std::size_t longest_jamo = 13;
+inline constexpr std::size_t longest_square_jamo = 5;
+
+} // namespace hanfold::tables
