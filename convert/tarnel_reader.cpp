@@ -294,6 +294,8 @@ long marker_character(const unsigned char* p, const unsigned char* close) {
         const unsigned scalar = tables::ks_scalars[tables::ks_slot(lead, second)];
         return scalar != 0 ? scalar : no_character;
     }
+    if (size == 6 && p[1] == '0' && p[2] == 'x') // [0xhh], a byte that began no character
+        return hex_number(p + 3, close, false) < 0 ? -1 : no_character;
     if (size >= 8 && size <= 10 && p[1] == 'U' && p[2] == '+') { // [U+XXXX], a scalar
         const long scalar = hex_number(p + 3, close, true);
         if (scalar < 0)
@@ -411,8 +413,9 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         const auto left = static_cast<std::size_t>(end - p);
 
         if (byte >= 0x80) { // pairs, before anything else
-            if (left < 2) {
-                if (!at_end)
+            // A lead byte last on its line stands alone: the line end is kept.
+            if (left < 2 || p[1] == '\n') {
+                if (left < 2 && !at_end)
                     break;
                 write_plain(p);
                 note_problem(offset + static_cast<std::uint64_t>(p - begin));
@@ -429,7 +432,7 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 if ((text.length & tables::not_a_character) != 0)
                     note_problem(offset + static_cast<std::uint64_t>(p - begin));
                 p += 2;
-            } while (end - p >= 2 && *p >= 0x80);
+            } while (end - p >= 2 && *p >= 0x80 && p[1] != '\n');
             done_with(p);
             continue;
         }
@@ -461,6 +464,15 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                     ++q;
                 if (q == end && !at_end && static_cast<std::size_t>(q - letters) <= group_limit_)
                     break; // the group goes on in the next block
+                if (q < limit && (*q == ' ' || *q == '\t' || *q == '\n')) {
+                    const LinedGroup lined = put_lined_group(letters, end, at_end, out);
+                    if (lined.undecided)
+                        break; // the group may go on in the next block
+                    if (lined.end != nullptr) {
+                        done_with(lined.end);
+                        continue;
+                    }
+                }
                 note_problem(offset + static_cast<std::uint64_t>(p - begin));
                 std::memcpy(out, p, static_cast<std::size_t>(q - p));
                 out += q - p;
@@ -575,6 +587,45 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
     context_ = context_at(context_from, p, context);
     out_ref = out;
     return p;
+}
+
+// A group whose codes go on after a line end, as when a line is broken inside
+// a hand-written group: the line end and the blanks around it count for
+// nothing, but a blank line, or a blank with no line end, ends the group.
+TarnelReader::LinedGroup TarnelReader::put_lined_group(const unsigned char* letters,
+                                                       const unsigned char* end, bool at_end,
+                                                       char*& out) {
+    std::size_t size = 0;
+    const unsigned char* p = letters;
+    const auto too_long = [&] {
+        return static_cast<std::size_t>(p - letters) > group_limit_;
+    };
+    while (p < end && !too_long()) {
+        if (is_code_letter(*p)) {
+            lined_letters_[size++] = *p++;
+            continue;
+        }
+        if (*p == '}')
+            break;
+        unsigned line_ends = 0;
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n'))
+            line_ends += *p++ == '\n' ? 1 : 0;
+        if (p == end)
+            break;
+        if (line_ends != 1)
+            return {nullptr, false};
+    }
+    if (p == end || too_long())
+        return {nullptr, !at_end && !too_long()};
+    if (*p != '}' || size == 0)
+        return {nullptr, false};
+    char* syllables = out;
+    const GroupEnd group =
+        put_syllables(lined_letters_.data(), lined_letters_.data() + size, syllables);
+    if (!group.sound || group.end != lined_letters_.data() + size)
+        return {nullptr, false};
+    out = syllables;
+    return {p + 1, false};
 }
 
 char* TarnelReader::convert(const char* in_chars, std::size_t size, char* out) {

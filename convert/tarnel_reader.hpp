@@ -19,6 +19,7 @@
 // blocks were cut. Bad pairs and groups kept as typed are counted.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -74,6 +75,12 @@ public:
 private:
     const unsigned char* scan(const unsigned char* p, const unsigned char* end, bool at_end,
                               std::uint64_t offset, char*& out);
+    struct LinedGroup {
+        const unsigned char* end; // past the group's "}", or null: not read as syllables
+        bool undecided;           // the block ends before the group does
+    };
+    LinedGroup put_lined_group(const unsigned char* letters, const unsigned char* end, bool at_end,
+                               char*& out);
     void note_problem(std::uint64_t offset) {
         if (problems_++ == 0)
             first_problem_ = offset;
@@ -89,6 +96,8 @@ private:
     std::uint64_t carry_offset_ = 0; // input offset of carry_[0]
     std::size_t carry_size_ = 0;
     unsigned char carry_[carry_capacity] = {};
+    // The letters of a group whose codes go on after a line end, put together.
+    std::array<unsigned char, default_group_limit + 1> lined_letters_ = {};
 };
 
 } // namespace hanfold

@@ -112,6 +112,9 @@ std::optional<Marker> read_marker(std::string_view rest) {
         const auto found = ks.find(code);
         return Marker{8, found == ks.end() ? no_character : found->second};
     }
+    if (rest.substr(0, 3) == "[0x" && rest.size() >= 6 && rest[5] == ']' &&
+        all_hex(rest.substr(3, 2), "0123456789abcdef"))
+        return Marker{6, no_character};
     if (rest.substr(0, 3) == "[U+")
         for (std::size_t digits = 4; digits <= 6; ++digits)
             if (rest.size() > 3 + digits && rest[3 + digits] == ']' &&
@@ -122,6 +125,40 @@ std::optional<Marker> read_marker(std::string_view rest) {
                 return Marker{4 + digits, is_scalar ? static_cast<char32_t>(scalar) : no_character};
             }
     return std::nullopt;
+}
+
+// A group whose codes are broken over lines: each line end, with the spaces
+// and tabs around it, is taken out; what is left must be codes, and the
+// group must close before a blank line or a blank inside a line.
+struct LinedGroup {
+    std::string text;
+    std::size_t length; // of the codes, the blanks and the "}"
+};
+
+std::optional<LinedGroup> lined_group(std::string_view rest, std::size_t group_limit) {
+    const std::size_t close = rest.find('}');
+    if (close == std::string_view::npos || close > group_limit)
+        return std::nullopt;
+    std::string letters;
+    std::size_t k = 0;
+    while (k < close) {
+        const std::size_t blanks_end = rest.find_first_not_of(" \t\n", k);
+        if (blanks_end == k) {
+            letters += rest[k++];
+            continue;
+        }
+        const std::string_view blanks = rest.substr(k, blanks_end - k);
+        if (std::count(blanks.begin(), blanks.end(), '\n') != 1)
+            return std::nullopt;
+        k = blanks_end;
+    }
+    if (!std::all_of(letters.begin(), letters.end(),
+                     [](char c) { return is_letter(c) || c == '\''; }))
+        return std::nullopt;
+    const auto syllables = split_syllables(letters);
+    if (!syllables)
+        return std::nullopt;
+    return LinedGroup{*syllables, close + 1};
 }
 
 } // namespace
@@ -142,7 +179,7 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options, std::si
         const auto byte = static_cast<unsigned char>(input[i]);
         const std::string_view rest = input.substr(i);
         if (byte >= 0x80) {
-            if (i + 1 == input.size()) {
+            if (i + 1 == input.size() || input[i + 1] == '\n') {
                 problem(i);
                 out += utf8(0xFFFD);
                 i += 1;
@@ -170,10 +207,19 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options, std::si
                        (is_letter(input[end]) || input[end] == '\''))
                     ++end;
                 const std::string letters(input.substr(i + 4, end - (i + 4)));
-                const auto syllables =
+                auto syllables =
                     end < input.size() && input[end] == '}' && letters.size() <= group_limit
                         ? split_syllables(letters)
                         : std::nullopt;
+                if (!syllables) {
+                    const auto lined = lined_group(input.substr(i + 4), group_limit);
+                    if (lined) {
+                        out += lined->text;
+                        i += 4 + lined->length;
+                        context = text;
+                        continue;
+                    }
+                }
                 if (syllables) {
                     out += *syllables;
                     i = end + 1;

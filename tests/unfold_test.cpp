@@ -71,6 +71,9 @@ const UnfoldCase unfold_cases[] = {
     {"GroupCutByABlankAsTyped", "\\hg{han gyr}", "\\hg{han gyr}", 1, 0},
     {"GroupBeforeAJamo", "\\hg{han[k]}", "\\hg{han" + giyeok + "}", 1, 0},
     {"UnclosedGroupAtTheEnd", "x\\hg{han", "x\\hg{han", 1, 1},
+    {"GroupBrokenOverLines", "\\hg{han \n\t gyr}\\hg{\nhan\n}", han + gyr + han},
+    {"GroupOverABlankLineAsTyped", "\\hg{han\n \ngyr}", "\\hg{han\n \ngyr}", 1, 0},
+    {"GroupBrokenOverLinesOfNoCodesAsTyped", "\\hg{han\nx}\\hg{\n}", "\\hg{han\nx}\\hg{\n}", 2, 0},
     {"VowelFirstAsTyped", "\\hg{an}", "\\hg{an}", 1, 0},
     {"ThreeFinalLettersAsTyped", "\\hg{hangsa}", "\\hg{hangsa}", 1, 0},
     {"OtherControlWords", "\\hgx{han} \\hg {han} \\\\hg{han}", "\\hgx{han} \\hg {han} \\\\hg{han}"},
@@ -87,7 +90,7 @@ const UnfoldCase unfold_cases[] = {
     {"GreekAndCyrillic", "\x83\x9F\x84\x40", utf8({0x0391, 0x0410})},
     {"InvalidPairs", "a\x85\x40\xA0\x41\xFF\xFF\x81\x7F",
      "a" + utf8({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}), 4, 1},
-    {"PairTakesALineFeed", "\xEB\x0Ax", utf8(0xFFFD) + "x", 1, 0},
+    {"LeadByteLastOnItsLine", "\xEB\x0Ax\xEB", utf8(0xFFFD) + "\nx" + utf8(0xFFFD), 2, 0},
     {"PairCutByTheEnd", "ab\x88", "ab" + utf8(0xFFFD), 1, 2},
     {"BackslashBeforeAPair", "\\\x81\x40[k]", "\\" + utf8(0x3000) + giyeok},
     // Markers
@@ -122,6 +125,7 @@ const UnfoldCase unfold_cases[] = {
     {"WordBetween", "\\item x[k]", "\\item x" + giyeok},
     {"AfterGroupKeptAsTyped", "\\hg{xy}[k]", "\\hg{xy}[k]", 1, 0},
     {"AfterAValidGroup", "\\hg{han} [k]", han + " " + giyeok},
+    {"AfterAByteMarker", "[0x80][k]", "[0x80]" + giyeok},
     {"AngleJamoAfterMarkup", "\\item<a>", "\\item" + utf8(0x314F)},
     // Everything else
     {"AsciiUnchanged", ascii_with_nul, ascii_with_nul},
