@@ -28,7 +28,7 @@
 --   or "}"). A pair that hanfold writes becomes the KS character it stands
 --   for (the seven pairs that hanfold writes for another character on purpose
 --   come back as that KS character); a pair the tables lack, or a high byte
---   last on its line, becomes U+FFFD.
+--   last on its line, becomes U+FFFD (the line end stays).
 -- * "\hg{CODES}" becomes the syllables that CODES spell; CODES end at the
 --   first "}" that is not a pair's second byte. A group whose CODES are no
 --   run of syllable codes stays as typed: "\hg{" is written and reading goes
@@ -46,16 +46,16 @@
 --   and stays otherwise.
 -- * At "[" or "<", the longest jamo transliteration that matches becomes
 --   its compatibility jamo (jamo = "letters"). A "[" is LaTeX's optional
---   argument and is left as it is, when what comes before it on the line,
---   past any spaces and tabs, is a control sequence ("\" and letters, or
---   "\" and one other character, "\\" among them), or a "]" or "}" of LaTeX's
---   own. The "}" that ends a Hangul group read as syllables, the "]" of a
+--   argument and is left as it is, when what comes before it, past any
+--   spaces, tabs, carriage returns and at most one line end, is a control
+--   sequence ("\" and letters, or "\" and one other character, "\\" among
+--   them; a "\" last on its line takes that line end), or a "]" or "}" of
+--   LaTeX's own. A second line end, an empty line, ends the chance. The "}" that ends a Hangul group read as syllables, the "]" of a
 --   jamo transliteration or of a marker ("[0x" with two or four lowercase
 --   hex digits, or "[U+" with four to six uppercase ones, "]"), and the
 --   bytes of a Shift_JIS pair are not LaTeX's own. So "\hg{han}[k]\hg{gyr}"
 --   is 한ㄱ글, while "\begin{figure}[h]", "\\[2pt]" and "\item[a]" stay.
---   The rule does not reach past a line end (of a line, or inside joined
---   lines). A control symbol takes its character with it ("\[" is display
+--   A control symbol takes its character with it ("\[" is display
 --   math, and its "[" begins no transliteration). Markers are read wherever
 --   they stand; the rule is for jamo alone.
 -- * Every other byte passes unchanged.
@@ -179,12 +179,36 @@ Reader.__index = Reader
 
 local special = "[\128-\255\\%[<%]}\n]"
 
--- The text s rewritten, or nil when a group is left open and may be held.
-function Reader:rewrite(s, may_hold)
-    if not find(s, special) then return s end
+-- Whether a "[" is LaTeX's optional argument: false, or "markup" right after
+-- a control sequence or a "]" or "}" of LaTeX's own and blanks, or
+-- "line end" when one line end has come since; a second ends the chance, as
+-- an empty line ends a paragraph. "control space" is a backslash last on its
+-- line, which takes the line end itself.
+local after_line_end = { markup = "line end", ["control space"] = "markup" }
+
+-- What the blanks, line ends and other plain bytes of run make of optional.
+local function optional_after(run, optional)
+    if not optional then return false end
+    for at = 1, #run do
+        local b = byte(run, at)
+        if b == 10 then
+            optional = after_line_end[optional] or false
+            if not optional then return false end
+        elseif b ~= 32 and b ~= 9 and b ~= 13 then
+            return false
+        end
+    end
+    return optional
+end
+
+-- The text s rewritten, or nil when a group is left open and may be held;
+-- and whether a "[" after it would be an optional argument, from `optional`
+-- before it.
+function Reader:rewrite(s, may_hold, optional)
+    optional = optional or false
+    if not find(s, special) then return s, optional_after(s, optional) end
     local out = {}
     local at, n = 1, #s
-    local optional = false -- a "[" here is LaTeX's optional argument
     while at <= n do
         local b = byte(s, at)
         if b >= 0x80 then
@@ -219,18 +243,19 @@ function Reader:rewrite(s, may_hold)
                         return ("%02X"):format(byte(c))
                     end) .. "}"
                     at = stop + 1
-                    optional = close ~= nil
+                    optional = close ~= nil and "markup"
                 end
             else
                 local stop = at
                 local following = byte(s, at + 1)
-                if following and following < 0x80 and following ~= 10 then
+                if following and following < 0x80 then
                     stop = s:match("^[A-Za-z]+()", at + 1)
                     stop = stop and stop - 1 or at + 1
                 end
                 out[#out + 1] = sub(s, at, stop)
                 at = stop + 1
-                optional = true
+                -- Before a pair the backslash stands alone; the pair decides.
+                optional = following == nil and "control space" or "markup"
             end
         elseif b == 91 or b == 60 then -- "[" or "<"
             local done = false
@@ -272,28 +297,30 @@ function Reader:rewrite(s, may_hold)
         elseif b == 93 or b == 125 then -- "]" or "}" of LaTeX's own
             out[#out + 1] = char(b)
             at = at + 1
-            optional = true
+            optional = "markup"
         else
             local stop = (find(s, special, at + 1) or n + 1) - 1
             local run = sub(s, at, stop)
             out[#out + 1] = run
-            if b == 10 or find(run, "[^ \t]") then optional = false end
+            optional = optional_after(run, optional)
             at = stop + 1
         end
     end
-    return table.concat(out)
+    return table.concat(out), optional
 end
 
 -- The rewritten text of one line, or nil while the line is held.
 function Reader:line(text)
     local held = self.held
     local s = held and held .. "\n" .. text or text
-    local out = self:rewrite(s, not (held and find(text, "^[ \t]*$")))
+    local out, optional = self:rewrite(s, not (held and find(text, "^[ \t]*$")), self.optional)
     if out == nil then
         self.held = s
         return nil
     end
     self.held = nil
+    -- The line's own end, which the next line comes after.
+    self.optional = optional and after_line_end[optional] or false
     return out
 end
 
@@ -302,7 +329,7 @@ function Reader:finish()
     local held = self.held
     if not held then return nil end
     self.held = nil
-    return self:rewrite(held, false)
+    return (self:rewrite(held, false, self.optional))
 end
 
 local choices = { jamo = { letters = true, brackets = true }, markers = { convert = true, keep = true } }

@@ -35,7 +35,9 @@ local cases = {
     { {}, { "\\hg{han}[k]\\hg{gyr} [k][n] [0xcaa1][k] \131\93[k] (x) [h]" },
       { "한ㄱ글 ㄱㄴ 伽ㄱ ゾㄱ (x) ㅎ" } },
     { {}, { "\\[x] \\foo{x}[h] x]  [t]" }, { "\\[x] \\foo{x}[h] x]  [t]" } },
-    { {}, { "\\item", "[n]" }, { "\\item", "ㄴ" } },
+    -- One line end, as a blank, keeps the chance; an empty line ends it.
+    { {}, { "\\item", "  [n]", "\\item", "", "[n]" }, { "\\item", "  [n]", "\\item", "", "ㄴ" } },
+    { {}, { "x\\", "", "[n]", "\\\\", " ", "[n]" }, { "x\\", "", "[n]", "\\\\", " ", "ㄴ" } },
     -- TeX of the package's own, where plain text cannot stand.
     { { plain = false }, { "[U+005C][U+F900]\\hg{geur}" },
       { "\\hanfoldchar{92}\\hanfoldactual{F900}{" .. U(0xF900) .. "}\\hanfoldkept{5C68677B676575727D}" } },
