@@ -1,9 +1,9 @@
 // make_hanfold_tables: writes hanfold-tables.lua, what the LuaLaTeX package
-// needs to read hanfold's output back, from hanfold's own tables: the three
-// letter tables that spell syllable codes, the jamo transliterations, and
-// for every Shift_JIS code that hanfold writes the Unicode scalar of the KS
-// character it stands for (the inverse of the symbols and kana groups), and
-// the scalar of every KS code, which unmapped-code markers name.
+// needs to read Tarnel text back, from the tables that hanfold and hanunfold
+// read: the three letter tables that spell syllable codes, the jamo
+// transliterations, the character of every Shift_JIS pair (hanfold's own
+// pairs as the KS characters they stand for, the rest of JIS X 0208 as
+// themselves), and the scalar of every KS code, which markers name.
 // Usage: make_hanfold_tables OUTPUT.lua
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 
 #include "ks_unicode.hpp"
 #include "token_table.hpp"
+#include "unfold_tables.hpp"
 
 namespace {
 
@@ -25,6 +26,21 @@ void put_list(const char* name, const List& list) {
     std::printf("},\n");
 }
 
+// The scalar of a character's UTF-8.
+std::uint32_t scalar_of(const hanfold::tables::Utf8Text& text) {
+    const auto byte = [&](std::size_t n) {
+        return static_cast<unsigned char>(text.bytes[n]);
+    };
+    switch (text.length & hanfold::tables::utf8_length_mask) {
+    case 1:
+        return byte(0);
+    case 2:
+        return (byte(0) & 0x1FU) << 6 | (byte(1) & 0x3FU);
+    default:
+        return (byte(0) & 0x0FU) << 12 | (byte(1) & 0x3FU) << 6 | (byte(2) & 0x3FU);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -33,32 +49,23 @@ int main(int argc, char** argv) {
         std::fputs("usage: make_hanfold_tables OUTPUT.lua\n", stderr);
         return 2;
     }
-    // Shift_JIS code -> the scalar of the KS character that writes it.
+    // Every Shift_JIS pair that stands for a character: hanfold's own pairs as
+    // the KS characters they stand for, the rest of JIS X 0208 as themselves.
+    // hanunfold reads pairs from the same table.
     std::map<unsigned, std::uint32_t> sjis;
-    for (const auto& pair : ks_unicode_pairs) {
-        const TokenId id = ks_token_ids[pair_slot(pair.ks >> 8, pair.ks & 0xFFU)];
-        if (id < first_symbol_id || id >= first_jamo_id)
-            continue;
-        const std::string_view text = token_text(id);
-        const unsigned code =
-            static_cast<unsigned char>(text[0]) << 8 | static_cast<unsigned char>(text[1]);
-        if (text.size() != 2 || !sjis.emplace(code, pair.scalar).second) {
-            std::fprintf(stderr, "make_hanfold_tables: Shift_JIS %04X is not one-to-one\n", code);
-            return 1;
+    for (unsigned first = 0x80; first <= 0xFF; ++first)
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            const Utf8Text& text = sjis_pair_texts[sjis_pair_slot(first, second)];
+            if ((text.length & not_a_character) == 0)
+                sjis.emplace(first << 8 | second, scalar_of(text));
         }
-    }
-    if (sjis.size() != symbols_group_rows + kana_group_rows) {
-        std::fprintf(stderr, "make_hanfold_tables: %zu Shift_JIS codes, not %zu\n", sjis.size(),
-                     symbols_group_rows + kana_group_rows);
-        return 1;
-    }
     std::printf("-- Generated at build time by make_hanfold_tables from hanfold's tables;\n"
                 "-- do not edit.\nreturn {\n");
     put_list("initial_letters", initial_letters);
     put_list("medial_letters", medial_letters);
     put_list("final_letters", final_letters);
     put_list("jamo_values", jamo_values);
-    std::printf("    -- Shift_JIS code = Unicode scalar of the KS character it stands for\n"
+    std::printf("    -- Shift_JIS code = Unicode scalar of the character it stands for\n"
                 "    sjis = {\n");
     for (const auto& [code, scalar] : sjis)
         std::printf("        [0x%04X] = 0x%04X,\n", code, static_cast<unsigned>(scalar));
@@ -66,11 +73,10 @@ int main(int argc, char** argv) {
                 "    -- KS code = Unicode scalar, for all %zu codes of KS C 5601\n"
                 "    ks = {\n",
                 std::size(ks_unicode_pairs));
-    std::map<unsigned, std::uint32_t> ks;
-    for (const auto& pair : ks_unicode_pairs)
-        ks.emplace(pair.ks, pair.scalar);
-    for (const auto& [code, scalar] : ks)
-        std::printf("        [0x%04X] = 0x%04X,\n", code, static_cast<unsigned>(scalar));
+    for (unsigned lead = 0xA1; lead <= 0xFE; ++lead)
+        for (unsigned second = 0xA1; second <= 0xFE; ++second)
+            if (const unsigned scalar = ks_scalars[ks_slot(lead, second)]; scalar != 0)
+                std::printf("        [0x%04X] = 0x%04X,\n", lead << 8 | second, scalar);
     std::printf("    },\n}\n");
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
