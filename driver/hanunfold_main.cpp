@@ -38,7 +38,7 @@ void apply_letters(const char* arg, hanfold::UnfoldOptions& options) {
             options.keep_markers = true;
             break;
         default:
-            hanfold::fatal(1, "unknown option \"%c\"\n", static_cast<unsigned char>(*letter));
+            hanfold::fail_unknown_option(*letter);
         }
     }
 }

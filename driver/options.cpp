@@ -12,9 +12,14 @@ void print_usage(const char* const* lines) {
         std::fputs(*lines, stderr);
 }
 
-void fatal(int status, const char* format, int value) {
-    std::fprintf(stderr, format, value);
+void fatal(int status, const char* message) {
+    std::fputs(message, stderr);
     std::exit(status);
+}
+
+void fail_unknown_option(char letter) {
+    std::fprintf(stderr, "unknown option \"%c\"\n", static_cast<unsigned char>(letter));
+    std::exit(1);
 }
 
 void parse_options(const char* arg, UnmappedPolicy& policy, const char* const* usage_lines) {
@@ -31,7 +36,7 @@ void parse_options(const char* arg, UnmappedPolicy& policy, const char* const* u
             policy.show_unmapped = false;
             break;
         default:
-            fatal(1, "unknown option \"%c\"\n", static_cast<unsigned char>(*letter));
+            fail_unknown_option(*letter);
         }
     }
 }

@@ -8,9 +8,13 @@ namespace hanfold {
 // Writes each line of a null-terminated list to standard error, unchanged.
 void print_usage(const char* const* lines);
 
-// Writes `format`, filled with `value` where it has a conversion, to standard
-// error and ends the process with `status`.
-[[noreturn]] void fatal(int status, const char* format, int value = 0);
+// Writes `message` to standard error, as it is, and ends the process with
+// `status`.
+[[noreturn]] void fatal(int status, const char* message);
+
+// Reports an option letter that no program takes, and ends the process with
+// status 1.
+[[noreturn]] void fail_unknown_option(char letter);
 
 // Applies the option letters of one argument that begins with "-"; prints
 // `usage_lines` or an error message and ends the process where a letter asks.
