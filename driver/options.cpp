@@ -22,32 +22,15 @@ void fail_unknown_option(char letter) {
     std::exit(1);
 }
 
-void parse_options(const char* arg, UnmappedPolicy& policy, const char* const* usage_lines) {
-    for (const char* letter = arg + 1; *letter != '\0'; ++letter) {
-        // Bit 0x20 folds X and I to x and i (and 0x1F to "?").
-        switch (static_cast<unsigned char>(*letter) | 0x20U) {
-        case '?':
-            print_usage(usage_lines);
-            std::exit(0);
-        case 'i':
-            policy.geta_for_unmapped = true;
-            break;
-        case 'x':
-            policy.show_unmapped = false;
-            break;
-        default:
-            fail_unknown_option(*letter);
-        }
-    }
-}
-
 UnmappedPolicy parse_arguments(int argc, char** argv, const char* const* usage_lines) {
     UnmappedPolicy policy;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-')
-            fatal(1, "no arg allowed\n");
-        parse_options(argv[i], policy, usage_lines);
-    }
+    read_option_letters(argc, argv, usage_lines, [&policy](char letter) {
+        if (letter == 'i')
+            policy.geta_for_unmapped = true;
+        else if (letter == 'x')
+            policy.show_unmapped = false;
+        return letter == 'i' || letter == 'x';
+    });
     return policy;
 }
 

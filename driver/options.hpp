@@ -1,6 +1,8 @@
 // The command line: option letters, the usage text and the error paths.
 #pragma once
 
+#include <cstdlib>
+
 #include "tarnel_writer.hpp"
 
 namespace hanfold {
@@ -16,11 +18,30 @@ void print_usage(const char* const* lines);
 // status 1.
 [[noreturn]] void fail_unknown_option(char letter);
 
-// Applies the option letters of one argument that begins with "-"; prints
-// `usage_lines` or an error message and ends the process where a letter asks.
-void parse_options(const char* arg, UnmappedPolicy& policy, const char* const* usage_lines);
+// Examines every argument after the program's name: each must begin with
+// "-", and each of its letters, folded to lower case, goes to `take_letter`,
+// which says whether the program has it. "?" prints `usage_lines` and ends the
+// process with status 0; a bad argument or letter ends it with status 1.
+template <typename TakeLetter>
+void read_option_letters(int argc, char** argv, const char* const* usage_lines,
+                         TakeLetter take_letter) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-')
+            fatal(1, "no arg allowed\n");
+        for (const char* letter = argv[i] + 1; *letter != '\0'; ++letter) {
+            // Bit 0x20 folds X and I to x and i (and 0x1F to "?").
+            const auto folded = static_cast<char>(static_cast<unsigned char>(*letter) | 0x20U);
+            if (folded == '?') {
+                print_usage(usage_lines);
+                std::exit(0);
+            }
+            if (!take_letter(folded))
+                fail_unknown_option(*letter);
+        }
+    }
+}
 
-// Examines every argument after the program's name: each must begin with "-".
+// The unmapped policy that hanfold's and uhanfold's letters x and i ask for.
 UnmappedPolicy parse_arguments(int argc, char** argv, const char* const* usage_lines);
 
 // Ends the process with status 1 and one line on standard error when
