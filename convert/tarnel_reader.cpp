@@ -5,6 +5,11 @@
 #include <bit>
 #include <cstring>
 
+#if !defined(HANFOLD_PORTABLE) && defined(__SSE2__)
+#include <emmintrin.h>
+#define HANFOLD_UNFOLD_SSE2 1
+#endif
+
 #include "unfold_tables.hpp"
 
 namespace hanfold {
@@ -139,6 +144,8 @@ constexpr bool is_code_letter(unsigned byte) {
 // tells whether they were syllable codes, whose syllables are then at `out`.
 // The bytes of a medial of each size up to 63, none past three.
 constexpr std::array<std::uint32_t, 64> medial_masks = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+// The bytes of a final of each size up to 63; one of more than two is bad.
+constexpr std::array<std::uint32_t, 64> final_masks = {0, 0xFF, 0xFFFF};
 
 // Out of line: inside the scan loop it would have too few registers.
 [[gnu::noinline]] const unsigned char* put_short_group(const unsigned char* letters, bool& sound,
@@ -196,6 +203,94 @@ constexpr std::array<std::uint32_t, 64> medial_masks = {0, 0xFF, 0xFFFF, 0xFFFFF
             break;
         at = next;
         later &= later - 1;
+    }
+    sound = bad == 0;
+    if (sound)
+        out_ref = out;
+    return letters + size;
+}
+
+// Bit n of `vowels` set where byte n of the 32 at `p` is a vowel letter, of
+// `others` where it is no code letter.
+struct LetterMasks {
+    std::uint32_t vowels;
+    std::uint32_t others;
+};
+
+LetterMasks letter_masks_32(const unsigned char* p) {
+    LetterMasks masks{0, 0};
+#if defined(HANFOLD_UNFOLD_SSE2)
+    for (unsigned n = 0; n < 2; ++n) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * n));
+        const auto equal = [bytes](char c) {
+            return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+        };
+        const __m128i vowels = _mm_or_si128(_mm_or_si128(_mm_or_si128(equal('a'), equal('e')),
+                                                         _mm_or_si128(equal('i'), equal('o'))),
+                                            _mm_or_si128(equal('u'), equal('y')));
+        // Signed: a high byte stays below 'a' with bit 0x20 set.
+        const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const __m128i letters =
+            _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1))),
+                         equal('\''));
+        masks.vowels |= static_cast<std::uint32_t>(_mm_movemask_epi8(vowels)) << (16 * n);
+        masks.others |= (~static_cast<std::uint32_t>(_mm_movemask_epi8(letters)) & 0xFFFFU)
+                        << (16 * n);
+    }
+#else
+    for (unsigned n = 0; n < 4; ++n) {
+        const std::uint64_t word = load_8(p + 8 * n);
+        masks.vowels |= static_cast<std::uint32_t>(gather_tops(vowel_tops(word)) << (8 * n));
+        masks.others |=
+            static_cast<std::uint32_t>(gather_tops(~letter_tops(word) & tops) << (8 * n));
+    }
+#endif
+    return masks;
+}
+
+// The same for a group whose letters end within the 32 bytes from `letters`
+// (64 readable), the common case: the letters' kinds come from one pass over
+// the 32 bytes, and each syllable from its place and the last vowel of its
+// medial, both taken from masks; its final is one lookup by its bytes.
+// Returns null where the letters reach past the 32 bytes. Out of line, like
+// put_short_group. Every count of trailing zeros has a bit to find: without
+// an instruction for it in the build, a count of none would be a branch.
+[[gnu::noinline]] const unsigned char* put_group_32(const unsigned char* letters, bool& sound,
+                                                    char*& out_ref) {
+    using namespace tables;
+    const LetterMasks masks = letter_masks_32(letters);
+    if (masks.others == 0)
+        return nullptr;
+    const auto size = static_cast<unsigned>(std::countr_zero(masks.others));
+    const std::uint32_t end_bit = std::uint32_t{1} << size; // size is 31 at most
+    const std::uint32_t vowels = masks.vowels & (end_bit - 1);
+    // A syllable begins one byte before a run of vowels, the first at 0.
+    std::uint32_t starts = (vowels & ~(vowels << 1)) >> 1;
+    std::uint32_t lasts = vowels & ~(vowels >> 1);
+    unsigned bad = static_cast<unsigned>((vowels & 3U) != 2U);
+    char* out = out_ref;
+    constexpr std::uint32_t past = std::uint32_t{1} << 31;
+    while (starts != 0) {
+        const auto at = static_cast<unsigned>(std::countr_zero(starts));
+        const auto last = static_cast<unsigned>(std::countr_zero(lasts | past));
+        starts &= starts - 1;
+        lasts &= lasts - 1;
+        const auto next = static_cast<unsigned>(std::countr_zero(starts | end_bit));
+        const unsigned medial_size = last - at;
+        const unsigned final_size = next - last - 1;
+        const std::uint64_t word = load_8(letters + at);
+        const std::uint64_t finals = load_8(letters + last + 1);
+        const std::uint32_t numbers =
+            ((static_cast<std::uint32_t>(word >> 10) & 0x070707U) + 0x010101U) &
+            medial_masks[medial_size & 63U];
+        const unsigned medial_key_bits =
+            (numbers & 7U) | ((numbers >> 5) & 0x38U) | ((numbers >> 10) & 0x1C0U);
+        const auto final_bytes = static_cast<unsigned>(finals) & final_masks[final_size & 63U];
+        const int number = initial_indices[word & 0xFFU] + medial_indices[medial_key_bits] +
+                           final_indices_by_bytes[final_bytes];
+        bad |= (static_cast<unsigned>(number) >> 31) | static_cast<unsigned>(final_size > 2);
+        out = put_syllable(out, static_cast<std::uint32_t>(0xAC00 + number));
     }
     sound = bad == 0;
     if (sound)
@@ -443,8 +538,12 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 char* syllables = out;
                 const unsigned char* q = letters;
                 bool sound = false;
-                const unsigned char* short_end =
-                    end - letters >= 64 ? put_short_group(letters, sound, syllables) : nullptr;
+                const unsigned char* short_end = nullptr;
+                if (end - letters >= 64) {
+                    short_end = put_group_32(letters, sound, syllables);
+                    if (short_end == nullptr)
+                        short_end = put_short_group(letters, sound, syllables);
+                }
                 if (short_end != nullptr) {
                     q = short_end;
                 } else {

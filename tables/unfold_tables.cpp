@@ -314,6 +314,19 @@ constexpr std::array<std::int16_t, final_key_count> make_final_indices() {
     return indices;
 }
 
+constexpr std::array<std::int16_t, 65536> make_final_indices_by_bytes() {
+    std::array<std::int16_t, 65536> indices{};
+    indices.fill(no_part);
+    for (std::size_t f = 0; f < final_letters.size(); ++f) {
+        const std::string_view letters = final_letters[f];
+        const auto byte = [letters](std::size_t n) {
+            return n < letters.size() ? static_cast<unsigned char>(letters[n]) : 0U;
+        };
+        indices[final_bytes_key(byte(0), byte(1))] = static_cast<std::int16_t>(f);
+    }
+    return indices;
+}
+
 constexpr bool final_letters_numbered() {
     std::size_t used = 0;
     for (const auto number : built_final_letter_numbers)
@@ -394,6 +407,7 @@ const std::array<std::int16_t, 256> initial_indices = make_initial_indices();
 const std::array<std::int16_t, 512> medial_indices = make_medial_indices();
 const std::array<std::uint8_t, 256> final_letter_numbers = built_final_letter_numbers;
 const std::array<std::int16_t, final_key_count> final_indices = make_final_indices();
+const std::array<std::int16_t, 65536> final_indices_by_bytes = make_final_indices_by_bytes();
 
 int jamo_index(const char* text, std::size_t size) {
     for (std::size_t slot = text_hash(text, size) % jamo_slots; built_jamo_slots[slot] >= 0;

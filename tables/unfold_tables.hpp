@@ -77,6 +77,14 @@ constexpr std::size_t final_key(unsigned n1, unsigned n2) {
 }
 extern const std::array<std::int16_t, final_key_count> final_indices;
 
+// The final index of no, one or two letters by their bytes, the first in the
+// low byte (0 where a letter is absent), no_part for none: one lookup where
+// the bytes are at hand. Few of its entries are ever read.
+constexpr std::size_t final_bytes_key(unsigned b1, unsigned b2) {
+    return std::size_t{b1} | std::size_t{b2} << 8;
+}
+extern const std::array<std::int16_t, 65536> final_indices_by_bytes;
+
 // ---- Jamo transliterations ---------------------------------------------------------
 
 // The compatibility jamo whose transliteration is the `size` bytes at `text`
