@@ -252,7 +252,8 @@ LetterMasks letter_masks_32(const unsigned char* p) {
 // The same for a group whose letters end within the 32 bytes from `letters`
 // (64 readable), the common case: the letters' kinds come from one pass over
 // the 32 bytes, and each syllable from its place and the last vowel of its
-// medial, both taken from masks; its final is one lookup by its bytes.
+// medial, both taken from masks; its medial and its final are each one
+// lookup by their bytes.
 // Returns null where the letters reach past the 32 bytes. Out of line, like
 // put_short_group. Every count of trailing zeros has a bit to find: without
 // an instruction for it in the build, a count of none would be a branch.
@@ -281,13 +282,11 @@ LetterMasks letter_masks_32(const unsigned char* p) {
         const unsigned final_size = next - last - 1;
         const std::uint64_t word = load_8(letters + at);
         const std::uint64_t finals = load_8(letters + last + 1);
-        const std::uint32_t numbers =
-            ((static_cast<std::uint32_t>(word >> 10) & 0x070707U) + 0x010101U) &
-            medial_masks[medial_size & 63U];
-        const unsigned medial_key_bits =
-            (numbers & 7U) | ((numbers >> 5) & 0x38U) | ((numbers >> 10) & 0x1C0U);
+        const std::uint32_t medial_bytes =
+            static_cast<std::uint32_t>(word >> 8) & medial_masks[medial_size & 63U];
         const auto final_bytes = static_cast<unsigned>(finals) & final_masks[final_size & 63U];
-        const int number = initial_indices[word & 0xFFU] + medial_indices[medial_key_bits] +
+        const int number = initial_indices[word & 0xFFU] +
+                           medial_indices_by_hash[medial_hash(medial_bytes)] +
                            final_indices_by_bytes[final_bytes];
         bad |= (static_cast<unsigned>(number) >> 31) | static_cast<unsigned>(final_size > 2);
         out = put_syllable(out, static_cast<std::uint32_t>(0xAC00 + number));
