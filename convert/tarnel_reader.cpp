@@ -272,12 +272,14 @@ LetterMasks letter_masks_32(const unsigned char* p) {
     unsigned bad = static_cast<unsigned>((vowels & 3U) != 2U);
     char* out = out_ref;
     constexpr std::uint32_t past = std::uint32_t{1} << 31;
-    while (starts != 0) {
-        const auto at = static_cast<unsigned>(std::countr_zero(starts));
+    // Each syllable ends where the next begins: `at` is the last one's `next`.
+    starts &= starts - 1;
+    unsigned at = 0;
+    while (at != size) {
         const auto last = static_cast<unsigned>(std::countr_zero(lasts | past));
+        const auto next = static_cast<unsigned>(std::countr_zero(starts | end_bit));
         starts &= starts - 1;
         lasts &= lasts - 1;
-        const auto next = static_cast<unsigned>(std::countr_zero(starts | end_bit));
         const unsigned medial_size = last - at;
         const unsigned final_size = next - last - 1;
         const std::uint64_t word = load_8(letters + at);
@@ -289,7 +291,10 @@ LetterMasks letter_masks_32(const unsigned char* p) {
                            medial_indices_by_hash[medial_hash(medial_bytes)] +
                            final_indices_by_bytes[final_bytes];
         bad |= (static_cast<unsigned>(number) >> 31) | static_cast<unsigned>(final_size > 2);
-        out = put_syllable(out, static_cast<std::uint32_t>(0xAC00 + number));
+        std::memcpy(out, &syllable_texts[static_cast<unsigned>(number) & (syllable_text_slots - 1)],
+                    sizeof(Utf8Text));
+        out += 3;
+        at = next;
     }
     sound = bad == 0;
     if (sound)

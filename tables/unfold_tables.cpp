@@ -394,6 +394,16 @@ constexpr bool keys_distinct(const std::array<std::string_view, N>& list, Key ke
 static_assert(keys_distinct(medial_letters, medial_key_of) &&
               keys_distinct(final_letters, final_key_of));
 
+constexpr std::array<Utf8Text, syllable_text_slots> make_syllable_texts() {
+    std::array<Utf8Text, syllable_text_slots> texts{};
+    for (std::size_t n = 0; n < syllable_count; ++n)
+        texts[n] = utf8_of(static_cast<std::uint32_t>(first_syllable + n));
+    return texts;
+}
+static_assert(syllable_count <= syllable_text_slots &&
+                  (syllable_text_slots & (syllable_text_slots - 1)) == 0,
+              "a syllable's number, masked to the slots, finds its text");
+
 // ---- Jamo transliterations ---------------------------------------------------------
 
 constexpr std::uint32_t text_hash(const char* text, std::size_t size) {
@@ -451,6 +461,7 @@ const std::array<std::int16_t, 256> initial_indices = make_initial_indices();
 const std::array<std::int16_t, 512> medial_indices = make_medial_indices();
 const std::array<std::int16_t, medial_hash_slots> medial_indices_by_hash =
     make_medial_indices_by_hash();
+const std::array<Utf8Text, syllable_text_slots> syllable_texts = make_syllable_texts();
 const std::array<std::uint8_t, 256> final_letter_numbers = built_final_letter_numbers;
 const std::array<std::int16_t, final_key_count> final_indices = make_final_indices();
 const std::array<std::int16_t, 65536> final_indices_by_bytes = make_final_indices_by_bytes();

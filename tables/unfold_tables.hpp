@@ -96,6 +96,11 @@ constexpr std::size_t final_bytes_key(unsigned b1, unsigned b2) {
 }
 extern const std::array<std::int16_t, 65536> final_indices_by_bytes;
 
+// The UTF-8 of each syllable by its number, for one load and one store; the
+// slots past the last syllable, which only a bad code reaches, are empty.
+inline constexpr std::size_t syllable_text_slots = 16384;
+extern const std::array<Utf8Text, syllable_text_slots> syllable_texts;
+
 // ---- Jamo transliterations ---------------------------------------------------------
 
 // The compatibility jamo whose transliteration is the `size` bytes at `text`
