@@ -35,8 +35,22 @@ constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned byte) {
 }
 
 // The first byte from `p` on that may begin a pair, a control sequence, a
-// marker or a transliteration, or `end`; eight bytes at a time.
+// marker or a transliteration, or `end`; sixteen bytes at a time where SSE2
+// is there (a high byte's own top bit is its mark), else eight.
 const unsigned char* skip_plain(const unsigned char* p, const unsigned char* end) {
+#if defined(HANFOLD_UNFOLD_SSE2)
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i marks =
+            _mm_or_si128(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('[')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(marks));
+        if (found != 0)
+            return p + std::countr_zero(found);
+        p += 16;
+    }
+#endif
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
