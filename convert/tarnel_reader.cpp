@@ -224,42 +224,49 @@ constexpr std::array<std::uint32_t, 64> final_masks = {0, 0xFF, 0xFFFF};
     return letters + size;
 }
 
-// Bit n of `vowels` set where byte n of the 32 at `p` is a vowel letter, of
+// Bit n of `vowels` set where byte n of the 16 at `p` is a vowel letter, of
 // `others` where it is no code letter.
 struct LetterMasks {
     std::uint32_t vowels;
     std::uint32_t others;
 };
 
-LetterMasks letter_masks_32(const unsigned char* p) {
-    LetterMasks masks{0, 0};
+LetterMasks letter_masks_16(const unsigned char* p) {
 #if defined(HANFOLD_UNFOLD_SSE2)
-    for (unsigned n = 0; n < 2; ++n) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * n));
-        const auto equal = [bytes](char c) {
-            return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
-        };
-        const __m128i vowels = _mm_or_si128(_mm_or_si128(_mm_or_si128(equal('a'), equal('e')),
-                                                         _mm_or_si128(equal('i'), equal('o'))),
-                                            _mm_or_si128(equal('u'), equal('y')));
-        // Signed: a high byte stays below 'a' with bit 0x20 set.
-        const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-        const __m128i letters =
-            _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1))),
-                         equal('\''));
-        masks.vowels |= static_cast<std::uint32_t>(_mm_movemask_epi8(vowels)) << (16 * n);
-        masks.others |= (~static_cast<std::uint32_t>(_mm_movemask_epi8(letters)) & 0xFFFFU)
-                        << (16 * n);
-    }
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto equal = [bytes](char c) {
+        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+    };
+    const __m128i vowels = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(equal('a'), equal('e')), _mm_or_si128(equal('i'), equal('o'))),
+        _mm_or_si128(equal('u'), equal('y')));
+    // With bit 0x20 set, a letter lies in a..z, which the addition moves to
+    // the 26 lowest signed bytes; no other byte lands there.
+    const __m128i moved = _mm_add_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)),
+                                       _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+    const __m128i letters =
+        _mm_or_si128(_mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + 26)), equal('\''));
+    return {static_cast<std::uint32_t>(_mm_movemask_epi8(vowels)),
+            ~static_cast<std::uint32_t>(_mm_movemask_epi8(letters)) & 0xFFFFU};
 #else
-    for (unsigned n = 0; n < 4; ++n) {
-        const std::uint64_t word = load_8(p + 8 * n);
-        masks.vowels |= static_cast<std::uint32_t>(gather_tops(vowel_tops(word)) << (8 * n));
-        masks.others |=
-            static_cast<std::uint32_t>(gather_tops(~letter_tops(word) & tops) << (8 * n));
-    }
+    const std::uint64_t low = load_8(p);
+    const std::uint64_t high = load_8(p + 8);
+    return {static_cast<std::uint32_t>(gather_tops(vowel_tops(low)) | gather_tops(vowel_tops(high))
+                                                                          << 8),
+            static_cast<std::uint32_t>(gather_tops(~letter_tops(low) & tops) |
+                                       gather_tops(~letter_tops(high) & tops) << 8)};
 #endif
+}
+
+// The same for the 32 at `p`; the second half only where the first is all
+// letters, as in most groups it is not.
+LetterMasks letter_masks_32(const unsigned char* p) {
+    LetterMasks masks = letter_masks_16(p);
+    if (masks.others == 0) {
+        const LetterMasks high = letter_masks_16(p + 16);
+        masks.vowels |= high.vowels << 16;
+        masks.others = high.others << 16;
+    }
     return masks;
 }
 
