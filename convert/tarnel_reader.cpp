@@ -449,9 +449,12 @@ Context context_at(const unsigned char* from, const unsigned char* at, Context b
 
 constexpr std::size_t longest_marker = 10; // [U+10FFFF]
 
-// "[0x", four more bytes and "]" at p, which has eight bytes.
+// "[0x", four more bytes and "]" at p, which has eight bytes: one compare.
 bool is_ks_marker(const unsigned char* p) {
-    return p[0] == '[' && p[1] == '0' && p[2] == 'x' && p[7] == ']';
+    constexpr std::uint64_t frame = 0xFF00000000FFFFFFU;
+    constexpr std::uint64_t marker = std::uint64_t{']'} << 56 | std::uint64_t{'x'} << 16 |
+                                     std::uint64_t{'0'} << 8 | std::uint64_t{'['};
+    return (load_8(p) & frame) == marker;
 }
 
 // Lowercase hex digits, 0xFF for any other byte.
@@ -464,15 +467,36 @@ constexpr std::array<std::uint8_t, 256> make_hex_values() {
 }
 constexpr std::array<std::uint8_t, 256> hex_values = make_hex_values();
 
+// A byte of a KS code, A1..FE, from its two lowercase hex digits (the first
+// in the low byte of the key), as its distance from A1; 0xFF for any other
+// two bytes. Few of its entries are ever read.
+constexpr std::uint8_t not_a_ks_byte = 0xFF;
+constexpr std::array<std::uint8_t, 65536> make_ks_byte_values() {
+    std::array<std::uint8_t, 65536> values{};
+    values.fill(not_a_ks_byte);
+    for (unsigned key = 0; key < values.size(); ++key) {
+        const unsigned high = hex_values[key & 0xFFU];
+        const unsigned low = hex_values[key >> 8];
+        const unsigned byte = high << 4 | low;
+        if (high < 16 && low < 16 && byte >= 0xA1 && byte <= 0xFE)
+            values[key] = static_cast<std::uint8_t>(byte - 0xA1);
+    }
+    return values;
+}
+constexpr std::array<std::uint8_t, 65536> ks_byte_values = make_ks_byte_values();
+static_assert(ks_byte_values['a' | '0' << 8] == not_a_ks_byte &&
+              ks_byte_values['a' | '1' << 8] == 0 && ks_byte_values['f' | 'e' << 8] == 93 &&
+              ks_byte_values['f' | 'f' << 8] == not_a_ks_byte &&
+              ks_byte_values['A' | '1' << 8] == not_a_ks_byte);
+
 // The text of a marker of a KS code that names a character, or null.
 const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
-    const unsigned h0 = hex_values[p[3]], h1 = hex_values[p[4]], h2 = hex_values[p[5]],
-                   h3 = hex_values[p[6]];
-    const unsigned lead = h0 << 4 | h1;
-    const unsigned second = h2 << 4 | h3;
-    if (((h0 | h1 | h2 | h3) & 0xF0U) != 0 || lead - 0xA1 >= 94 || second - 0xA1 >= 94)
+    const std::uint64_t word = load_8(p);
+    const unsigned lead = ks_byte_values[(word >> 24) & 0xFFFFU];
+    const unsigned second = ks_byte_values[(word >> 40) & 0xFFFFU];
+    if (((lead | second) & 0x80U) != 0)
         return nullptr;
-    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(lead, second)];
+    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(0xA1 + lead, 0xA1 + second)];
     return text.length != 0 ? &text : nullptr;
 }
 
