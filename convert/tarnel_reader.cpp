@@ -5,6 +5,11 @@
 #include <bit>
 #include <cstring>
 
+#if !defined(HANFOLD_PORTABLE) && defined(__SSE2__)
+#include <emmintrin.h>
+#define HANFOLD_UNFOLD_SSE2 1
+#endif
+
 #include "unfold_tables.hpp"
 
 namespace hanfold {
@@ -30,8 +35,22 @@ constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned byte) {
 }
 
 // The first byte from `p` on that may begin a pair, a control sequence, a
-// marker or a transliteration, or `end`; eight bytes at a time.
+// marker or a transliteration, or `end`; sixteen bytes at a time where SSE2
+// is there (a high byte's own top bit is its mark), else eight.
 const unsigned char* skip_plain(const unsigned char* p, const unsigned char* end) {
+#if defined(HANFOLD_UNFOLD_SSE2)
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i marks =
+            _mm_or_si128(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('[')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(marks));
+        if (found != 0)
+            return p + std::countr_zero(found);
+        p += 16;
+    }
+#endif
     while (end - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
@@ -139,6 +158,8 @@ constexpr bool is_code_letter(unsigned byte) {
 // tells whether they were syllable codes, whose syllables are then at `out`.
 // The bytes of a medial of each size up to 63, none past three.
 constexpr std::array<std::uint32_t, 64> medial_masks = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+// The bytes of a final of each size up to 63; one of more than two is bad.
+constexpr std::array<std::uint32_t, 64> final_masks = {0, 0xFF, 0xFFFF};
 
 // Out of line: inside the scan loop it would have too few registers.
 [[gnu::noinline]] const unsigned char* put_short_group(const unsigned char* letters, bool& sound,
@@ -196,6 +217,105 @@ constexpr std::array<std::uint32_t, 64> medial_masks = {0, 0xFF, 0xFFFF, 0xFFFFF
             break;
         at = next;
         later &= later - 1;
+    }
+    sound = bad == 0;
+    if (sound)
+        out_ref = out;
+    return letters + size;
+}
+
+// Bit n of `vowels` set where byte n of the 16 at `p` is a vowel letter, of
+// `others` where it is no code letter.
+struct LetterMasks {
+    std::uint32_t vowels;
+    std::uint32_t others;
+};
+
+LetterMasks letter_masks_16(const unsigned char* p) {
+#if defined(HANFOLD_UNFOLD_SSE2)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto equal = [bytes](char c) {
+        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+    };
+    const __m128i vowels = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(equal('a'), equal('e')), _mm_or_si128(equal('i'), equal('o'))),
+        _mm_or_si128(equal('u'), equal('y')));
+    // With bit 0x20 set, a letter lies in a..z, which the addition moves to
+    // the 26 lowest signed bytes; no other byte lands there.
+    const __m128i moved = _mm_add_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)),
+                                       _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+    const __m128i letters =
+        _mm_or_si128(_mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + 26)), equal('\''));
+    return {static_cast<std::uint32_t>(_mm_movemask_epi8(vowels)),
+            ~static_cast<std::uint32_t>(_mm_movemask_epi8(letters)) & 0xFFFFU};
+#else
+    const std::uint64_t low = load_8(p);
+    const std::uint64_t high = load_8(p + 8);
+    return {static_cast<std::uint32_t>(gather_tops(vowel_tops(low)) | gather_tops(vowel_tops(high))
+                                                                          << 8),
+            static_cast<std::uint32_t>(gather_tops(~letter_tops(low) & tops) |
+                                       gather_tops(~letter_tops(high) & tops) << 8)};
+#endif
+}
+
+// The same for the 32 at `p`; the second half only where the first is all
+// letters, as in most groups it is not.
+LetterMasks letter_masks_32(const unsigned char* p) {
+    LetterMasks masks = letter_masks_16(p);
+    if (masks.others == 0) {
+        const LetterMasks high = letter_masks_16(p + 16);
+        masks.vowels |= high.vowels << 16;
+        masks.others = high.others << 16;
+    }
+    return masks;
+}
+
+// The same for a group whose letters end within the 32 bytes from `letters`
+// (64 readable), the common case: the letters' kinds come from one pass over
+// the 32 bytes, and each syllable from its place and the last vowel of its
+// medial, both taken from masks; its medial and its final are each one
+// lookup by their bytes.
+// Returns null where the letters reach past the 32 bytes. Out of line, like
+// put_short_group. Every count of trailing zeros has a bit to find: without
+// an instruction for it in the build, a count of none would be a branch.
+[[gnu::noinline]] const unsigned char* put_group_32(const unsigned char* letters, bool& sound,
+                                                    char*& out_ref) {
+    using namespace tables;
+    const LetterMasks masks = letter_masks_32(letters);
+    if (masks.others == 0)
+        return nullptr;
+    const auto size = static_cast<unsigned>(std::countr_zero(masks.others));
+    const std::uint32_t end_bit = std::uint32_t{1} << size; // size is 31 at most
+    const std::uint32_t vowels = masks.vowels & (end_bit - 1);
+    // A syllable begins one byte before a run of vowels, the first at 0.
+    std::uint32_t starts = (vowels & ~(vowels << 1)) >> 1;
+    std::uint32_t lasts = vowels & ~(vowels >> 1);
+    unsigned bad = static_cast<unsigned>((vowels & 3U) != 2U);
+    char* out = out_ref;
+    constexpr std::uint32_t past = std::uint32_t{1} << 31;
+    // Each syllable ends where the next begins: `at` is the last one's `next`.
+    starts &= starts - 1;
+    unsigned at = 0;
+    while (at != size) {
+        const auto last = static_cast<unsigned>(std::countr_zero(lasts | past));
+        const auto next = static_cast<unsigned>(std::countr_zero(starts | end_bit));
+        starts &= starts - 1;
+        lasts &= lasts - 1;
+        const unsigned medial_size = last - at;
+        const unsigned final_size = next - last - 1;
+        const std::uint64_t word = load_8(letters + at);
+        const std::uint64_t finals = load_8(letters + last + 1);
+        const std::uint32_t medial_bytes =
+            static_cast<std::uint32_t>(word >> 8) & medial_masks[medial_size & 63U];
+        const auto final_bytes = static_cast<unsigned>(finals) & final_masks[final_size & 63U];
+        const int number = initial_indices[word & 0xFFU] +
+                           medial_indices_by_hash[medial_hash(medial_bytes)] +
+                           final_indices_by_bytes[final_bytes];
+        bad |= (static_cast<unsigned>(number) >> 31) | static_cast<unsigned>(final_size > 2);
+        std::memcpy(out, &syllable_texts[static_cast<unsigned>(number) & (syllable_text_slots - 1)],
+                    sizeof(Utf8Text));
+        out += 3;
+        at = next;
     }
     sound = bad == 0;
     if (sound)
@@ -331,9 +451,12 @@ Context context_at(const unsigned char* from, const unsigned char* at, Context b
 
 constexpr std::size_t longest_marker = 10; // [U+10FFFF]
 
-// "[0x", four more bytes and "]" at p, which has eight bytes.
+// "[0x", four more bytes and "]" at p, which has eight bytes: one compare.
 bool is_ks_marker(const unsigned char* p) {
-    return p[0] == '[' && p[1] == '0' && p[2] == 'x' && p[7] == ']';
+    constexpr std::uint64_t frame = 0xFF00000000FFFFFFU;
+    constexpr std::uint64_t marker = std::uint64_t{']'} << 56 | std::uint64_t{'x'} << 16 |
+                                     std::uint64_t{'0'} << 8 | std::uint64_t{'['};
+    return (load_8(p) & frame) == marker;
 }
 
 // Lowercase hex digits, 0xFF for any other byte.
@@ -346,15 +469,36 @@ constexpr std::array<std::uint8_t, 256> make_hex_values() {
 }
 constexpr std::array<std::uint8_t, 256> hex_values = make_hex_values();
 
+// A byte of a KS code, A1..FE, from its two lowercase hex digits (the first
+// in the low byte of the key), as its distance from A1; 0xFF for any other
+// two bytes. Few of its entries are ever read.
+constexpr std::uint8_t not_a_ks_byte = 0xFF;
+constexpr std::array<std::uint8_t, 65536> make_ks_byte_values() {
+    std::array<std::uint8_t, 65536> values{};
+    values.fill(not_a_ks_byte);
+    for (unsigned key = 0; key < values.size(); ++key) {
+        const unsigned high = hex_values[key & 0xFFU];
+        const unsigned low = hex_values[key >> 8];
+        const unsigned byte = high << 4 | low;
+        if (high < 16 && low < 16 && byte >= 0xA1 && byte <= 0xFE)
+            values[key] = static_cast<std::uint8_t>(byte - 0xA1);
+    }
+    return values;
+}
+constexpr std::array<std::uint8_t, 65536> ks_byte_values = make_ks_byte_values();
+static_assert(ks_byte_values['a' | '0' << 8] == not_a_ks_byte &&
+              ks_byte_values['a' | '1' << 8] == 0 && ks_byte_values['f' | 'e' << 8] == 93 &&
+              ks_byte_values['f' | 'f' << 8] == not_a_ks_byte &&
+              ks_byte_values['A' | '1' << 8] == not_a_ks_byte);
+
 // The text of a marker of a KS code that names a character, or null.
 const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
-    const unsigned h0 = hex_values[p[3]], h1 = hex_values[p[4]], h2 = hex_values[p[5]],
-                   h3 = hex_values[p[6]];
-    const unsigned lead = h0 << 4 | h1;
-    const unsigned second = h2 << 4 | h3;
-    if (((h0 | h1 | h2 | h3) & 0xF0U) != 0 || lead - 0xA1 >= 94 || second - 0xA1 >= 94)
+    const std::uint64_t word = load_8(p);
+    const unsigned lead = ks_byte_values[(word >> 24) & 0xFFFFU];
+    const unsigned second = ks_byte_values[(word >> 40) & 0xFFFFU];
+    if (((lead | second) & 0x80U) != 0)
         return nullptr;
-    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(lead, second)];
+    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(0xA1 + lead, 0xA1 + second)];
     return text.length != 0 ? &text : nullptr;
 }
 
@@ -446,8 +590,12 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 char* syllables = out;
                 const unsigned char* q = letters;
                 bool sound = false;
-                const unsigned char* short_end =
-                    end - letters >= 64 ? put_short_group(letters, sound, syllables) : nullptr;
+                const unsigned char* short_end = nullptr;
+                if (end - letters >= 64) {
+                    short_end = put_group_32(letters, sound, syllables);
+                    if (short_end == nullptr)
+                        short_end = put_short_group(letters, sound, syllables);
+                }
                 if (short_end != nullptr) {
                     q = short_end;
                 } else {

@@ -286,6 +286,50 @@ constexpr std::array<std::int16_t, 512> make_medial_indices() {
     return indices;
 }
 
+constexpr std::uint32_t medial_bytes_of(std::string_view letters) {
+    std::uint32_t bytes = 0;
+    for (std::size_t n = 0; n < letters.size(); ++n)
+        bytes |= std::uint32_t{static_cast<unsigned char>(letters[n])} << (8 * n);
+    return bytes;
+}
+
+inline constexpr std::size_t medial_hash_slots = std::size_t{1} << medial_hash_bits;
+
+constexpr std::array<std::int16_t, medial_hash_slots> make_medial_indices_by_hash() {
+    std::array<std::int16_t, medial_hash_slots> indices{};
+    indices.fill(no_part);
+    for (std::size_t m = 0; m < medial_letters.size(); ++m)
+        indices[medial_hash(medial_bytes_of(medial_letters[m]))] =
+            static_cast<std::int16_t>(m * 28);
+    return indices;
+}
+
+// Every text of no to three vowel letters hashes to a slot of its own, so a
+// text that is no medial never finds a medial's slot.
+constexpr bool medial_hashes_distinct() {
+    std::array<bool, medial_hash_slots> taken{};
+    const auto take = [&taken](std::uint32_t bytes) {
+        const std::size_t slot = medial_hash(bytes);
+        const bool was = taken[slot];
+        taken[slot] = true;
+        return !was;
+    };
+    bool distinct = take(0);
+    for (const char a : vowel_letters) {
+        const std::uint32_t one = static_cast<unsigned char>(a);
+        distinct = take(one) && distinct;
+        for (const char b : vowel_letters) {
+            const std::uint32_t two = one | std::uint32_t{static_cast<unsigned char>(b)} << 8;
+            distinct = take(two) && distinct;
+            for (const char c : vowel_letters)
+                distinct =
+                    take(two | std::uint32_t{static_cast<unsigned char>(c)} << 16) && distinct;
+        }
+    }
+    return distinct;
+}
+static_assert(medial_hashes_distinct());
+
 constexpr std::array<std::uint8_t, 256> make_final_letter_numbers() {
     std::array<std::uint8_t, 256> numbers{};
     numbers.fill(not_final_letter);
@@ -314,6 +358,19 @@ constexpr std::array<std::int16_t, final_key_count> make_final_indices() {
     return indices;
 }
 
+constexpr std::array<std::int16_t, 65536> make_final_indices_by_bytes() {
+    std::array<std::int16_t, 65536> indices{};
+    indices.fill(no_part);
+    for (std::size_t f = 0; f < final_letters.size(); ++f) {
+        const std::string_view letters = final_letters[f];
+        const auto byte = [letters](std::size_t n) {
+            return n < letters.size() ? static_cast<unsigned char>(letters[n]) : 0U;
+        };
+        indices[final_bytes_key(byte(0), byte(1))] = static_cast<std::int16_t>(f);
+    }
+    return indices;
+}
+
 constexpr bool final_letters_numbered() {
     std::size_t used = 0;
     for (const auto number : built_final_letter_numbers)
@@ -336,6 +393,16 @@ constexpr bool keys_distinct(const std::array<std::string_view, N>& list, Key ke
 }
 static_assert(keys_distinct(medial_letters, medial_key_of) &&
               keys_distinct(final_letters, final_key_of));
+
+constexpr std::array<Utf8Text, syllable_text_slots> make_syllable_texts() {
+    std::array<Utf8Text, syllable_text_slots> texts{};
+    for (std::size_t n = 0; n < syllable_count; ++n)
+        texts[n] = utf8_of(static_cast<std::uint32_t>(first_syllable + n));
+    return texts;
+}
+static_assert(syllable_count <= syllable_text_slots &&
+                  (syllable_text_slots & (syllable_text_slots - 1)) == 0,
+              "a syllable's number, masked to the slots, finds its text");
 
 // ---- Jamo transliterations ---------------------------------------------------------
 
@@ -392,8 +459,12 @@ const std::array<std::uint16_t, ks_code_slots> ks_scalars = built_ks_scalars;
 const std::array<Utf8Text, ks_code_slots> ks_texts = make_ks_texts();
 const std::array<std::int16_t, 256> initial_indices = make_initial_indices();
 const std::array<std::int16_t, 512> medial_indices = make_medial_indices();
+const std::array<std::int16_t, medial_hash_slots> medial_indices_by_hash =
+    make_medial_indices_by_hash();
+const std::array<Utf8Text, syllable_text_slots> syllable_texts = make_syllable_texts();
 const std::array<std::uint8_t, 256> final_letter_numbers = built_final_letter_numbers;
 const std::array<std::int16_t, final_key_count> final_indices = make_final_indices();
+const std::array<std::int16_t, 65536> final_indices_by_bytes = make_final_indices_by_bytes();
 
 int jamo_index(const char* text, std::size_t size) {
     for (std::size_t slot = text_hash(text, size) % jamo_slots; built_jamo_slots[slot] >= 0;

@@ -64,6 +64,17 @@ constexpr std::size_t medial_key(unsigned n1, unsigned n2, unsigned n3) {
 }
 extern const std::array<std::int16_t, 512> medial_indices;
 
+// The same by medial_hash of the medial's bytes, the first in the low byte
+// (0 where a letter is absent): one multiply instead of the letters' numbers.
+// Every text of up to three vowel letters, none among them, has a slot of
+// its own (unfold_tables.cpp proves it), so a lookup needs no check.
+inline constexpr std::uint32_t medial_hash_multiplier = 0x66FEC087;
+inline constexpr unsigned medial_hash_bits = 11;
+constexpr std::size_t medial_hash(std::uint32_t bytes) {
+    return (bytes * medial_hash_multiplier) >> (32 - medial_hash_bits);
+}
+extern const std::array<std::int16_t, std::size_t{1} << medial_hash_bits> medial_indices_by_hash;
+
 // The number of each letter that finals use, 1..16, and not_final_letter
 // for any other byte; the final index of no, one or two letters by final_key
 // of their numbers (0 where a letter is absent), -1 for none.
@@ -76,6 +87,19 @@ constexpr std::size_t final_key(unsigned n1, unsigned n2) {
     return std::size_t{n1} * (not_final_letter + 1) + n2;
 }
 extern const std::array<std::int16_t, final_key_count> final_indices;
+
+// The final index of no, one or two letters by their bytes, the first in the
+// low byte (0 where a letter is absent), no_part for none: one lookup where
+// the bytes are at hand. Few of its entries are ever read.
+constexpr std::size_t final_bytes_key(unsigned b1, unsigned b2) {
+    return std::size_t{b1} | std::size_t{b2} << 8;
+}
+extern const std::array<std::int16_t, 65536> final_indices_by_bytes;
+
+// The UTF-8 of each syllable by its number, for one load and one store; the
+// slots past the last syllable, which only a bad code reaches, are empty.
+inline constexpr std::size_t syllable_text_slots = 16384;
+extern const std::array<Utf8Text, syllable_text_slots> syllable_texts;
 
 // ---- Jamo transliterations ---------------------------------------------------------
 
