@@ -71,6 +71,20 @@ bool is_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+template <std::size_t N>
+constexpr std::size_t longest(const std::array<std::string_view, N>& list) {
+    std::size_t size = 0;
+    for (const std::string_view text : list)
+        size = std::max(size, text.size());
+    return size;
+}
+
+// The longest syllable code: one initial letter, three medial, two final.
+constexpr std::size_t longest_code = longest(tables::initial_letters) +
+                                     longest(tables::medial_letters) +
+                                     longest(tables::final_letters);
+static_assert(longest_code == 6);
+
 // The syllables of `letters`, split by trying every code at every place.
 std::optional<std::string> split_syllables(const std::string& letters) {
     const auto& codes = reference_tables().syllables;
@@ -79,7 +93,8 @@ std::optional<std::string> split_syllables(const std::string& letters) {
     std::vector<bool> splits(letters.size() + 1, false);
     splits[letters.size()] = true;
     for (std::size_t i = letters.size(); i-- > 0;)
-        for (std::size_t length = 2; length <= 5 && i + length <= letters.size(); ++length)
+        for (std::size_t length = 2; length <= longest_code && i + length <= letters.size();
+             ++length)
             if (splits[i + length] && codes.count(letters.substr(i, length)) != 0) {
                 splits[i] = true;
                 reach[i] = letters.substr(i, length);

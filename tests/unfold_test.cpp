@@ -13,6 +13,7 @@
 
 #include "convert_helpers.hpp"
 #include "ks_unicode.hpp"
+#include "letters.hpp"
 #include "random.hpp"
 #include "reference_unfold.hpp"
 #include "utf8_encode.hpp"
@@ -206,6 +207,41 @@ TEST(UnfoldDifferential, RandomTextsInRandomBlocks) {
                       reference_unfold(input, options, limit))
                 << "round " << round;
     }
+}
+
+// Groups of every length across the widths the group decoder reads at once,
+// sound ones built from syllable codes and others of the codes' alphabet, each
+// whole and cut inside; then every marker of a four-digit code.
+TEST(UnfoldDifferential, GroupsOfEveryLengthAndEveryKsMarker) {
+    Random random(3131);
+    constexpr std::string_view alphabet = "'BDGJSabcdeghijkmnopqrstuy";
+    std::string input;
+    for (std::size_t length = 0; length <= 70; ++length)
+        for (int n = 0; n < 12; ++n) {
+            std::string letters;
+            if (n % 2 == 0) {
+                while (letters.size() < length)
+                    letters += std::string(tables::initial_letters[random.below(19)]) +
+                               std::string(tables::medial_letters[random.below(21)]) +
+                               std::string(tables::final_letters[random.below(28)]);
+            } else {
+                while (letters.size() < length)
+                    letters += alphabet[random.below(alphabet.size())];
+            }
+            input += "\\hg{" + letters + (n % 3 == 2 ? " " : "}") + (n % 4 == 0 ? "" : " x");
+        }
+    for (const auto options : all_unfold_options)
+        for (const std::vector<std::size_t>& blocks :
+             std::vector<std::vector<std::size_t>>{{input.size()}, {17, 61}, {1000, 3}})
+            ASSERT_EQ(unfold_in_blocks(input, options, blocks), reference_unfold(input, options));
+
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string markers;
+    for (unsigned code = 0; code <= 0xFFFF; ++code)
+        markers += std::string("[0x") + hex[code >> 12] + hex[(code >> 8) & 15] +
+                   hex[(code >> 4) & 15] + hex[code & 15] + "]";
+    for (const auto options : {UnfoldOptions{}, keep_markers})
+        EXPECT_EQ(unfold_whole(markers, options), reference_unfold(markers, options));
 }
 
 // ---- Round trips --------------------------------------------------------------------
