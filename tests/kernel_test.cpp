@@ -107,7 +107,7 @@ std::string make_kernel_input(Random& random, std::size_t size) {
     return text;
 }
 
-std::string convert_with(const Kernel& kernel, std::string_view input, UnmappedPolicy policy,
+std::string convert_with(const Kernel& kernel, std::string_view input, Unmapped policy,
                          const std::vector<std::size_t>& blocks) {
     KsConverter converter(policy, KsReader(kernel));
     return convert_in_blocks(converter, input, blocks);
@@ -144,8 +144,8 @@ TEST_P(EveryKernel, EveryBlockLengthAroundTheMargin) {
     const std::string text = make_kernel_input(random, 4 * ks_kernel_margin);
     for (std::size_t size = 1; size <= 3 * ks_kernel_margin; ++size) {
         const std::string input = text.substr(0, size);
-        ASSERT_EQ(convert_with(kernel, input, policy_none, {size}),
-                  reference_convert(input, policy_none))
+        ASSERT_EQ(convert_with(kernel, input, Unmapped::marker, {size}),
+                  reference_convert(input, Unmapped::marker))
             << "size " << size;
     }
 }
@@ -323,7 +323,8 @@ TEST(KernelEdges, HiddenHanjaChunkClosesTheGroupBeforeIt) {
     const std::string expected =
         "\\hg{" + syllables + "}\\hg{ga}" + std::string(chunk_size - 2, 'x');
     for (const Kernel* kernel : kernels_that_run_here())
-        EXPECT_EQ(convert_with(*kernel, input, policy_x, {input.size()}), expected) << kernel->name;
+        EXPECT_EQ(convert_with(*kernel, input, Unmapped::hidden, {input.size()}), expected)
+            << kernel->name;
 }
 
 // Sets or clears HANFOLD_KERNEL for one scope, and puts back what was there.

@@ -151,8 +151,7 @@ const KsAnswer& look_up(const char key[3]) {
 
 class ReferenceConverter {
 public:
-    ReferenceConverter(std::string_view input, UnmappedPolicy policy)
-        : input_(input), policy_(policy) {}
+    ReferenceConverter(std::string_view input, Unmapped policy) : input_(input), policy_(policy) {}
 
     std::string run() {
         bool in_double_run = false;
@@ -209,9 +208,9 @@ private:
         }
         if (const char* value = answer.symbol) {
             output_ += value;
-        } else if (!policy_.show_unmapped) {
+        } else if (policy_ == Unmapped::hidden) {
             // shown as nothing
-        } else if (policy_.geta_for_unmapped) {
+        } else if (policy_ == Unmapped::geta) {
             output_ += "\x81\xAC";
         } else {
             char marker[16];
@@ -222,7 +221,7 @@ private:
 
     std::string_view input_;
     std::size_t next_ = 0;
-    UnmappedPolicy policy_;
+    Unmapped policy_;
     bool in_hangul_group_ = false;
     std::string output_;
 };
@@ -234,7 +233,7 @@ KsAnswer reference_look_up(unsigned lead, unsigned second) {
     return look_up(key);
 }
 
-std::string reference_convert(std::string_view input, UnmappedPolicy policy) {
+std::string reference_convert(std::string_view input, Unmapped policy) {
     return ReferenceConverter(input, policy).run();
 }
 

@@ -109,7 +109,7 @@ std::vector<Item> compose(const std::vector<Item>& items) {
 
 } // namespace
 
-std::string reference_convert_utf8(std::string_view input, UnmappedPolicy policy) {
+std::string reference_convert_utf8(std::string_view input, Unmapped policy) {
     std::string output;
     bool in_group = false;
     const auto close_group = [&] {
@@ -119,9 +119,9 @@ std::string reference_convert_utf8(std::string_view input, UnmappedPolicy policy
     };
     const auto unmapped = [&](const char* marker) {
         close_group();
-        if (!policy.show_unmapped)
+        if (policy == Unmapped::hidden)
             return;
-        output += policy.geta_for_unmapped ? "\x81\xAC" : marker;
+        output += policy == Unmapped::geta ? "\x81\xAC" : marker;
     };
     for (const Item& item : compose(decode(input))) {
         char marker[16];

@@ -19,7 +19,7 @@
 namespace hanfold::testing {
 namespace {
 
-std::string convert_with(const Kernel& kernel, std::string_view input, UnmappedPolicy policy,
+std::string convert_with(const Kernel& kernel, std::string_view input, Unmapped policy,
                          const std::vector<std::size_t>& blocks) {
     KsConverter converter(policy, KsReader(kernel));
     return convert_in_blocks(converter, input, blocks);
@@ -101,7 +101,7 @@ TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
         for (std::size_t shift = 0; shift < 66; ++shift) {
             const std::string input =
                 prose.substr(0, 128 + shift) + piece + prose.substr(128 + shift);
-            for (const UnmappedPolicy policy : all_policies) {
+            for (const Unmapped policy : all_policies) {
                 ASSERT_EQ(convert_with(kernel, input, policy, {input.size()}),
                           reference_convert(input, policy))
                     << "shift " << shift << ", piece of " << piece.size() << " bytes, policy "
@@ -123,8 +123,8 @@ TEST_P(SyllablePath, EverySyllableOfTheBlock) {
                 input += ' ';
         }
         for (const std::size_t block : {input.size(), std::size_t{1000}, std::size_t{129}})
-            ASSERT_EQ(convert_with(kernel, input, policy_none, {block}),
-                      reference_convert(input, policy_none))
+            ASSERT_EQ(convert_with(kernel, input, Unmapped::marker, {block}),
+                      reference_convert(input, Unmapped::marker))
                 << "words of " << word << ", blocks of " << block;
     }
 }

@@ -115,7 +115,7 @@ TEST_P(SyllableRow, HasItsCode) {
     const Found found = find_in_token_table(GetParam().code);
     EXPECT_EQ(found.syllable, GetParam().syllable);
     if (GetParam().syllable) {
-        EXPECT_EQ(convert_whole(key, policy_none), "\\hg{" + *GetParam().syllable + "}");
+        EXPECT_EQ(convert_whole(key, Unmapped::marker), "\\hg{" + *GetParam().syllable + "}");
     }
 }
 
@@ -152,7 +152,7 @@ class SymbolRow : public ::testing::TestWithParam<SymbolCase> {};
 TEST_P(SymbolRow, HasItsValue) {
     const std::string key = key_of(GetParam().code);
     EXPECT_EQ(find_in_token_table(GetParam().code).symbol, GetParam().value);
-    EXPECT_EQ(convert_whole(key, policy_x), GetParam().value.value_or(""));
+    EXPECT_EQ(convert_whole(key, Unmapped::hidden), GetParam().value.value_or(""));
 }
 
 const SymbolCase symbol_edges[] = {

@@ -233,7 +233,7 @@ std::string ks_code_text(unsigned code) {
 }
 
 // hanfold, then hanunfold: what iconv reads the KS text as.
-void expect_ks_round_trip(const std::string& ks, UnmappedPolicy policy = {}) {
+void expect_ks_round_trip(const std::string& ks, Unmapped policy = Unmapped::marker) {
     const auto expected = iconv_text(ks, "EUC-KR", "UTF-8");
     ASSERT_TRUE(expected.has_value());
     const std::string tarnel = convert_whole(ks, policy);
@@ -254,7 +254,7 @@ TEST(UnfoldRoundTrip, EveryKsCharacterAloneAndBetweenOthers) {
     }
     // The geta mark of option i is the KS geta mark's character.
     const auto geta = iconv_text("\xA1\xEB", "EUC-KR", "UTF-8");
-    EXPECT_EQ(unfold_whole(convert_whole("\xCA\xA1", policy_i)).text, geta.value_or(""));
+    EXPECT_EQ(unfold_whole(convert_whole("\xCA\xA1", Unmapped::geta)).text, geta.value_or(""));
 }
 
 // Random KS text of every kind of code, with ASCII that looks like none of

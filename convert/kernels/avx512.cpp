@@ -388,11 +388,11 @@ struct Avx512 {
     // unmapped.
     static char* spell_hanja(const unsigned char* in, char* out, TarnelWriter& writer) {
         const __m512i bytes = _mm512_loadu_si512(in);
-        const UnmappedPolicy policy = writer.policy();
+        const Unmapped policy = writer.policy();
         out = writer.put_group_end(out);
-        if (!policy.show_unmapped)
+        if (policy == Unmapped::hidden)
             return out;
-        if (policy.geta_for_unmapped) {
+        if (policy == Unmapped::geta) {
             std::uint16_t geta;
             std::memcpy(&geta, TarnelWriter::geta_mark, sizeof geta);
             _mm512_storeu_si512(out, _mm512_set1_epi16(static_cast<short>(geta)));

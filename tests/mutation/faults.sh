@@ -17,8 +17,8 @@ utf8_tests='Utf8*:Cases/Utf8Case.*'
 
 fault group-left-open test avx512 "$kernel_tests" convert/kernels/avx512.cpp \
     "avx512, -x: a group of syllables stays open across a chunk of 32 Hanja codes, and the syllables after them join it" \
-    $'        out = writer.put_group_end(out);\n        if (!policy.show_unmapped)\n            return out;\n' \
-    $'        if (!policy.show_unmapped)\n            return out;\n        out = writer.put_group_end(out);\n'
+    $'        out = writer.put_group_end(out);\n        if (policy == Unmapped::hidden)\n            return out;\n' \
+    $'        if (policy == Unmapped::hidden)\n            return out;\n        out = writer.put_group_end(out);\n'
 
 fault carry-dropped-at-segment-end test avx512 "$kernel_tests" convert/kernels/walk_chunks.hpp \
     "segment walk: a syllable whose lead is the segment's last byte, followed by a code, is taken as ending the group; the next syllable opens another" \
