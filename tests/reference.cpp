@@ -73,13 +73,10 @@ void add_stretch_group(Storage& storage, ReferenceTables& tables,
 ReferenceTables build_tables(Storage& storage) {
     ReferenceTables tables;
     for (std::size_t n = 0; n < tables::ks_syllable_count; ++n) {
-        const unsigned code = (tables::hangul_lead_first + n / 94) << 8 | (0xA1 + n % 94);
+        const unsigned code = (tables::first_syllable_lead + n / 94) << 8 | (0xA1 + n % 94);
         const char32_t s = decode_utf8_3(&tables::hangul_block_utf8[3 * n]) - 0xAC00;
         tables.syllable_keys.push_back(storage.keep(key_text(code)));
-        tables.syllable_codes.push_back(
-            storage.keep(std::string(tables::initial_letters[s / 588]) +
-                         std::string(tables::medial_letters[s / 28 % 21]) +
-                         std::string(tables::final_letters[s % 28])));
+        tables.syllable_codes.push_back(storage.keep(syllable_spelling(s)));
     }
     tables.syllable_keys.push_back(nullptr);
     tables.syllable_codes.push_back(nullptr);

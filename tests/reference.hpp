@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "syllable_spelling.hpp"
 #include "tarnel_writer.hpp"
 
 namespace hanfold::testing {

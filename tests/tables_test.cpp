@@ -91,9 +91,7 @@ TEST(Tables, ReferenceListsHoldTheirRows) {
 TEST(Tables, EveryModernSyllableHasItsCode) {
     std::set<tables::TokenId> ids;
     for (std::size_t s = 0; s < tables::syllable_count; ++s) {
-        const std::string code = std::string(tables::initial_letters[s / 588]) +
-                                 std::string(tables::medial_letters[s / 28 % 21]) +
-                                 std::string(tables::final_letters[s % 28]);
+        const std::string code = syllable_spelling(s);
         const tables::TokenId id = tables::syllable_ids[s];
         ASSERT_TRUE(tables::is_syllable_id(id)) << s;
         ASSERT_TRUE(ids.insert(id).second) << "id " << id << " given twice";
@@ -221,10 +219,7 @@ TEST(IconvCheck, SyllableCodesFollowTheDecomposition) {
         ASSERT_GE(syllable, 0xAC00U) << n;
         ASSERT_LE(syllable, 0xD7A3U) << n;
         const char32_t s = syllable - 0xAC00;
-        const std::string expected = std::string(tables::initial_letters[s / 588]) +
-                                     std::string(tables::medial_letters[(s / 28) % 21]) +
-                                     std::string(tables::final_letters[s % 28]);
-        EXPECT_EQ(lists.syllable_codes[n], expected) << "row " << n;
+        EXPECT_EQ(lists.syllable_codes[n], syllable_spelling(s)) << "row " << n;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "convert_helpers.hpp"
 #include "ks_unicode.hpp"
+#include "letters.hpp"
 #include "random.hpp"
 #include "reference_unfold.hpp"
 #include "utf8_encode.hpp"
@@ -312,7 +313,7 @@ TEST(UnfoldRoundTrip, RandomUtf8Texts) {
                 input += utf8({0x1100 + l, 0x1161 + v});
                 if (t != 0)
                     input += utf8(0x11A7 + t);
-                expected += utf8(0xAC00 + (l * 21 + v) * 28 + t);
+                expected += utf8(0xAC00 + static_cast<char32_t>(tables::syllable_of(l, v, t)));
                 continue;
             } else if (pick < 8) {
                 c = tables::ks_unicode_pairs[random.below(8227)].scalar;

@@ -131,9 +131,7 @@ TEST(Utf8, EveryModernSyllable) {
     std::string all_input;
     std::string all_codes;
     for (std::size_t s = 0; s < tables::syllable_count; ++s) {
-        const std::string code = std::string(tables::initial_letters[s / 588]) +
-                                 std::string(tables::medial_letters[s / 28 % 21]) +
-                                 std::string(tables::final_letters[s % 28]);
+        const std::string code = syllable_spelling(s);
         const std::string input = utf8(0xAC00 + static_cast<char32_t>(s));
         ASSERT_EQ(convert_utf8(input, Unmapped::marker), "\\hg{" + code + "}") << s;
         all_input += input;

@@ -107,9 +107,7 @@ constexpr SyllableLayout make_syllable_layout() {
     SyllableLayout layout{};
     for (unsigned n = 0; n < tables::ks_syllable_count; ++n) {
         const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
-        const std::size_t initial = s / 588;
-        const std::size_t medial = (s / 28) % medial_count;
-        const std::size_t final = s % 28;
+        const auto [initial, medial, final] = tables::syllable_parts(s);
         const unsigned row = n / tables::ks_byte_count;
         const unsigned second = tables::ks_byte_first + n % tables::ks_byte_count;
         const std::string_view final_text = tables::final_letters[final];
@@ -166,9 +164,10 @@ constexpr SyllableTexts make_syllable_texts() {
     SyllableTexts texts{};
     for (unsigned n = 0; n < tables::ks_syllable_count; ++n) {
         const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
-        std::string_view letters[] = {tables::initial_letters[s / 588],
-                                      tables::medial_letters[(s / 28) % medial_count],
-                                      tables::final_letters[s % 28]};
+        const tables::SyllableParts parts = tables::syllable_parts(s);
+        std::string_view letters[] = {tables::initial_letters[parts.initial],
+                                      tables::medial_letters[parts.medial],
+                                      tables::final_letters[parts.final]};
         std::uint64_t text = 0;
         unsigned length = 0;
         for (const std::string_view part : letters)

@@ -32,7 +32,7 @@ fault form-at-segment-start test avx512 "$kernel_tests" convert/kernels/walk_chu
 
 fault margin-cut asan - "$utf8_tests" convert/utf8_reader.cpp \
     "UTF-8 walk: a chunk is taken with too few bytes after it for its last sequence and the 32-byte run copy, which read past the block (output unchanged)" \
-    'constexpr std::size_t margin = chunk_size + 32;' \
+    'constexpr std::size_t margin = chunk_size + ascii_store_bytes;' \
     'constexpr std::size_t margin = chunk_size + 2;'
 
 fault spill-unchecked test - "$utf8_tests" convert/utf8_reader.cpp \
