@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "conversion_cases.hpp"
 #include "convert_helpers.hpp"
 #include "reference.hpp"
 
@@ -12,14 +13,7 @@ namespace {
 
 using namespace std::string_literals;
 
-struct Case {
-    const char* name;
-    std::string input;
-    Unmapped policy;
-    std::string expected;
-};
-
-const Case cases[] = {
+const ConversionCase cases[] = {
     {"empty input", "", Unmapped::marker, ""},
     {"ascii passes unchanged", "a[b]\\c{%}\n\0\x01\x7f"s, Unmapped::marker,
      "a[b]\\c{%}\n\0\x01\x7f"s},
@@ -51,29 +45,9 @@ const Case cases[] = {
     {"syllable after unmapped at end", "\xCA\xA1\xC7\xD1", Unmapped::marker, "[0xcaa1]\\hg{han}"},
 };
 
-class ConvertCase : public ::testing::TestWithParam<Case> {};
+class ConvertCase : public ConversionCases<KsConverter, reference_convert> {};
 
-TEST_P(ConvertCase, WholeInput) {
-    EXPECT_EQ(convert_whole(GetParam().input, GetParam().policy), GetParam().expected);
-}
-
-TEST_P(ConvertCase, ReferenceAgrees) {
-    EXPECT_EQ(reference_convert(GetParam().input, GetParam().policy), GetParam().expected);
-}
-
-TEST_P(ConvertCase, EveryBlockSize) {
-    for (std::size_t block = 1; block <= 9; ++block)
-        EXPECT_EQ(convert_in_blocks(GetParam().input, GetParam().policy, {block}),
-                  GetParam().expected)
-            << "block size " << block;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ConvertCase, ::testing::ValuesIn(cases), [](const auto& info) {
-    std::string name;
-    for (const char c : std::string(info.param.name))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+HANFOLD_CONVERSION_CASE_TESTS(ConvertCase, cases);
 
 // A text mixing every kind of code, ASCII runs longer and shorter than a word,
 // and stray bytes: cut anywhere, in blocks of every small size and in uneven

@@ -2,7 +2,6 @@
 // the byte-at-a-time reference, and the round trips through hanfold and
 // uhanfold.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdint>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "iconv_text.hpp"
 #include "ks_unicode.hpp"
 #include "letters.hpp"
 #include "random.hpp"
@@ -210,24 +210,6 @@ TEST(UnfoldDifferential, RandomTextsInRandomBlocks) {
 }
 
 // ---- Round trips --------------------------------------------------------------------
-
-std::optional<std::string> iconv_text(const std::string& text, const char* from, const char* to) {
-    const iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr)
-        return std::nullopt;
-    std::string in = text;
-    std::string out(4 * text.size() + 16, '\0');
-    char* in_at = in.data();
-    std::size_t in_left = in.size();
-    char* out_at = out.data();
-    std::size_t out_left = out.size();
-    const std::size_t result = iconv(converter, &in_at, &in_left, &out_at, &out_left);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    out.resize(out.size() - out_left);
-    return out;
-}
 
 std::string ks_code_text(unsigned code) {
     return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};

@@ -2,13 +2,14 @@
 // as tables of cases; every modern syllable; the converter against the UTF-8
 // reference on random text in random blocks; and the pipeline through iconv.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "conversion_cases.hpp"
 #include "convert_helpers.hpp"
+#include "iconv_text.hpp"
 #include "letters.hpp"
 #include "random.hpp"
 #include "reference.hpp"
@@ -25,16 +26,9 @@ std::string convert_utf8(std::string_view input, Unmapped policy) {
     return convert_whole<Utf8Converter>(input, policy);
 }
 
-struct Case {
-    const char* name;
-    std::string input;
-    Unmapped policy;
-    std::string expected;
-};
-
 // 한 U+D55C, 가 U+AC00, 각 U+AC01; jamo: ㅎ U+1112, ㅏ U+1161, ㄴ U+11AB,
 // ㄱ U+1100, ㄱ final U+11A8.
-const Case cases[] = {
+const ConversionCase cases[] = {
     // Characters of every kind.
     {"AsciiPassesUnchanged", "a[b]\\c{%}\n\0\x7f"s, Unmapped::marker, "a[b]\\c{%}\n\0\x7f"s},
     {"SyllablesMakeOneGroup", utf8({0xD55C, 0xAE00}) + " ", Unmapped::marker, "\\hg{hangyr} "},
@@ -106,25 +100,9 @@ const Case cases[] = {
     {"ByteOrderMarkAfterAStrayByte", "\x80" + utf8({0xFEFF}), Unmapped::marker, "[0x80][U+FEFF]"},
 };
 
-class Utf8Case : public ::testing::TestWithParam<Case> {};
+class Utf8Case : public ConversionCases<Utf8Converter, reference_convert_utf8> {};
 
-TEST_P(Utf8Case, WholeInput) {
-    EXPECT_EQ(convert_utf8(GetParam().input, GetParam().policy), GetParam().expected);
-}
-
-TEST_P(Utf8Case, ReferenceAgrees) {
-    EXPECT_EQ(reference_convert_utf8(GetParam().input, GetParam().policy), GetParam().expected);
-}
-
-TEST_P(Utf8Case, EveryBlockSize) {
-    for (std::size_t block = 1; block <= 9; ++block)
-        EXPECT_EQ(convert_in_blocks<Utf8Converter>(GetParam().input, GetParam().policy, {block}),
-                  GetParam().expected)
-            << "block size " << block;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8Case, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+HANFOLD_CONVERSION_CASE_TESTS(Utf8Case, cases);
 
 // Every modern syllable alone, and all of them in one group.
 TEST(Utf8, EveryModernSyllable) {
@@ -365,35 +343,6 @@ TEST(Utf8Differential, WellFormedChunksAndRareIntruders) {
 }
 
 // ---- The pipeline: uhanfold writes what iconv -f UTF-8 -t EUC-KR | hanfold does --
-
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Iconv() {
-        if (ok())
-            iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // The whole text converted, or nothing when iconv refuses any of it.
-    std::optional<std::string> operator()(std::string text) {
-        std::string result(4 * text.size() + 16, '\0');
-        char* in = text.data();
-        std::size_t in_left = text.size();
-        char* out = result.data();
-        std::size_t out_left = result.size();
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1))
-            return std::nullopt;
-        result.resize(result.size() - out_left);
-        return result;
-    }
-
-private:
-    iconv_t cd_;
-};
 
 // KS text that iconv decodes, as UTF-8, through uhanfold; and that UTF-8 back
 // through iconv and hanfold: the same output under every policy.
