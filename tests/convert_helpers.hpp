@@ -1,5 +1,5 @@
 // Shared by the conversion tests: the converter fed in blocks of a given size,
-// and the three unmapped-code behaviours.
+// through a given kernel, and the three unmapped-code behaviours.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "converter.hpp"
+#include "kernels/kernel.hpp"
 #include "ks_reader.hpp"
 
 namespace hanfold::testing {
@@ -64,6 +65,22 @@ std::string convert_in_blocks(std::string_view input, Unmapped policy,
 template <typename Conversion = KsConverter>
 std::string convert_whole(std::string_view input, Unmapped policy) {
     return convert_in_blocks<Conversion>(input, policy, {input.size() + 1});
+}
+
+// KS text through the given kernel instead of the chosen one.
+inline std::string convert_with(const Kernel& kernel, std::string_view input, Unmapped policy,
+                                const std::vector<std::size_t>& blocks) {
+    KsConverter converter(policy, KsReader(kernel));
+    return convert_in_blocks(converter, input, blocks);
+}
+
+// The kernels built in that this machine can run.
+inline std::vector<const Kernel*> kernels_that_run_here() {
+    std::vector<const Kernel*> running;
+    for (const Kernel& kernel : built_kernels())
+        if (kernel.runs_here())
+            running.push_back(&kernel);
+    return running;
 }
 
 } // namespace hanfold::testing

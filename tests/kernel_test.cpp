@@ -67,20 +67,6 @@ std::string make_kernel_input(Random& random, std::size_t size) {
     return text;
 }
 
-std::string convert_with(const Kernel& kernel, std::string_view input, Unmapped policy,
-                         const std::vector<std::size_t>& blocks) {
-    KsConverter converter(policy, KsReader(kernel));
-    return convert_in_blocks(converter, input, blocks);
-}
-
-std::vector<const Kernel*> kernels_that_run_here() {
-    std::vector<const Kernel*> running;
-    for (const Kernel& kernel : built_kernels())
-        if (kernel.runs_here())
-            running.push_back(&kernel);
-    return running;
-}
-
 class EveryKernel : public ::testing::TestWithParam<const Kernel*> {};
 
 TEST_P(EveryKernel, WritesWhatTheReferenceWrites) {

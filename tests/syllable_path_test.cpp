@@ -19,20 +19,6 @@
 namespace hanfold::testing {
 namespace {
 
-std::string convert_with(const Kernel& kernel, std::string_view input, Unmapped policy,
-                         const std::vector<std::size_t>& blocks) {
-    KsConverter converter(policy, KsReader(kernel));
-    return convert_in_blocks(converter, input, blocks);
-}
-
-std::vector<const Kernel*> kernels_that_run_here() {
-    std::vector<const Kernel*> running;
-    for (const Kernel& kernel : built_kernels())
-        if (kernel.runs_here())
-            running.push_back(&kernel);
-    return running;
-}
-
 void put_syllable(std::string& text, std::size_t n) {
     text += static_cast<char>(0xB0 + n / 94);
     text += static_cast<char>(0xA1 + n % 94);
