@@ -13,7 +13,7 @@ constexpr std::size_t corpus_size = 8 << 20;
 constexpr std::size_t block_size = 64 << 10;
 
 void convert_corpus(benchmark::State& state, hanfold::bench::CorpusKind kind,
-                    hanfold::UnmappedPolicy policy) {
+                    hanfold::Unmapped policy) {
     const std::string text = hanfold::bench::make_corpus(kind, corpus_size);
     std::vector<char> out(hanfold::max_output(block_size));
     std::size_t written = 0;
@@ -33,12 +33,11 @@ void convert_corpus(benchmark::State& state, hanfold::bench::CorpusKind kind,
 }
 
 using hanfold::bench::CorpusKind;
-BENCHMARK_CAPTURE(convert_corpus, realistic, CorpusKind::realistic, hanfold::UnmappedPolicy{});
-BENCHMARK_CAPTURE(convert_corpus, syllables, CorpusKind::syllables, hanfold::UnmappedPolicy{});
-BENCHMARK_CAPTURE(convert_corpus, hanja, CorpusKind::hanja, hanfold::UnmappedPolicy{});
-BENCHMARK_CAPTURE(convert_corpus, mixed, CorpusKind::mixed, hanfold::UnmappedPolicy{});
-BENCHMARK_CAPTURE(convert_corpus, hanja_geta, CorpusKind::hanja,
-                  hanfold::UnmappedPolicy{true, true});
+BENCHMARK_CAPTURE(convert_corpus, realistic, CorpusKind::realistic, hanfold::Unmapped::marker);
+BENCHMARK_CAPTURE(convert_corpus, syllables, CorpusKind::syllables, hanfold::Unmapped::marker);
+BENCHMARK_CAPTURE(convert_corpus, hanja, CorpusKind::hanja, hanfold::Unmapped::marker);
+BENCHMARK_CAPTURE(convert_corpus, mixed, CorpusKind::mixed, hanfold::Unmapped::marker);
+BENCHMARK_CAPTURE(convert_corpus, hanja_geta, CorpusKind::hanja, hanfold::Unmapped::geta);
 
 } // namespace
 

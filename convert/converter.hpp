@@ -26,7 +26,7 @@ inline constexpr std::size_t max_finish_output = 64;
 template <typename Reader>
 class Converter {
 public:
-    explicit Converter(UnmappedPolicy policy, Reader reader = Reader())
+    explicit Converter(Unmapped policy, Reader reader = Reader())
         : reader_(reader), writer_(policy) {}
 
     // Converts `size` bytes; `out` must have max_output(size) bytes of room.

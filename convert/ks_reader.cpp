@@ -12,9 +12,9 @@ constexpr unsigned char missing_second_byte = 0xFF;
 // the first byte of a block when it completes a code, take one token a step.
 char* KsReader::read(const unsigned char* p, std::size_t size, char* out, TarnelWriter& writer) {
     const unsigned char* const end = p + size;
-    if (p != end && has_pending_lead_) {
-        has_pending_lead_ = false;
+    if (p != end && pending_lead_ != 0) {
         const unsigned char code[2] = {pending_lead_, *p++};
+        pending_lead_ = 0;
         out = convert_ks_token(writer, out, code);
     }
     const KernelProgress progress = kernel_(p, end, out, writer);
@@ -22,7 +22,6 @@ char* KsReader::read(const unsigned char* p, std::size_t size, char* out, Tarnel
     out = progress.out;
     while (p < end) {
         if (*p >= 0x80 && end - p < 2) {
-            has_pending_lead_ = true;
             pending_lead_ = *p;
             break;
         }
@@ -34,9 +33,9 @@ char* KsReader::read(const unsigned char* p, std::size_t size, char* out, Tarnel
 }
 
 char* KsReader::finish(char* out, TarnelWriter& writer) {
-    if (has_pending_lead_) {
-        has_pending_lead_ = false;
+    if (pending_lead_ != 0) {
         const unsigned char code[2] = {pending_lead_, missing_second_byte};
+        pending_lead_ = 0;
         out = convert_ks_token(writer, out, code);
     }
     return out;

@@ -49,7 +49,8 @@ public:
 
 private:
     KsKernel kernel_;
-    bool has_pending_lead_ = false;
+    // The lead byte of a code that the end of a block cut in two, or 0: a
+    // lead byte is never below 0x80.
     unsigned char pending_lead_ = 0;
 };
 

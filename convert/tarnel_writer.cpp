@@ -21,15 +21,15 @@ const char TarnelWriter::hex_pairs[256][2] = {
 #undef HANFOLD_HEX_ROW
 };
 
-char* TarnelWriter::write_unmapped_byte(char* out, unsigned byte, UnmappedPolicy policy) {
+char* TarnelWriter::write_unmapped_byte(char* out, unsigned byte, Unmapped policy) {
     char marker[6] = {'[', '0', 'x', 0, 0, ']'};
     std::memcpy(marker + 3, hex_pairs[byte], 2);
     return write_marker(out, policy, marker);
 }
 
 // Uppercase hex, at least four digits: [U+00E9], [U+1F600].
-char* TarnelWriter::write_unmapped_char(char* out, char32_t scalar, UnmappedPolicy policy) {
-    if (!policy.show_unmapped || policy.geta_for_unmapped)
+char* TarnelWriter::write_unmapped_char(char* out, char32_t scalar, Unmapped policy) {
+    if (policy != Unmapped::marker)
         return write_marker(out, policy, "");
     int digits = 4;
     while (digits < 6 && (scalar >> (4 * digits)) != 0)

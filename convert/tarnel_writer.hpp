@@ -12,17 +12,16 @@
 namespace hanfold {
 
 // How codes that no table holds are shown.
-struct UnmappedPolicy {
-    bool show_unmapped = true;      // cleared by option x; wins over geta
-    bool geta_for_unmapped = false; // set by option i
-};
+// What is written for input that has no Tarnel form: its marker, the geta
+// mark (option i) or nothing (option x).
+enum class Unmapped { marker, geta, hidden };
 
 class TarnelWriter {
 public:
     // What option i writes for each unmapped code: the geta mark in Shift_JIS.
     static constexpr char geta_mark[2] = {'\x81', '\xAC'};
 
-    explicit TarnelWriter(UnmappedPolicy policy) : policy_(policy) {}
+    explicit TarnelWriter(Unmapped policy) : policy_(policy) {}
 
     // A mapped token in the form the caller chose, 0 after a syllable and 1
     // after anything else, stored whole (`out` needs 16 bytes of room), of
@@ -106,7 +105,7 @@ public:
 
     // For a kernel that writes the markers of many unmapped codes at once:
     // the policy, and the group closed before them.
-    UnmappedPolicy policy() const { return policy_; }
+    Unmapped policy() const { return policy_; }
     char* put_group_end(char* out) { return close_group(out); }
 
     // For a kernel that knows from its chunk where the group stands at each
@@ -123,10 +122,10 @@ private:
     }
     // The geta mark, or `marker`.
     template <std::size_t length>
-    static char* write_marker(char* out, UnmappedPolicy policy, const char (&marker)[length]) {
-        if (!policy.show_unmapped)
+    static char* write_marker(char* out, Unmapped policy, const char (&marker)[length]) {
+        if (policy == Unmapped::hidden)
             return out;
-        if (policy.geta_for_unmapped) {
+        if (policy == Unmapped::geta) {
             std::memcpy(out, geta_mark, sizeof geta_mark);
             return out + sizeof geta_mark;
         }
@@ -136,20 +135,19 @@ private:
 
     // A whole text of Hanja is nothing but unmapped codes: this one stays
     // inline, and takes each byte's two hex digits in one load.
-    static char* write_unmapped_code(char* out, unsigned lead, unsigned second,
-                                     UnmappedPolicy policy) {
+    static char* write_unmapped_code(char* out, unsigned lead, unsigned second, Unmapped policy) {
         char marker[8] = {'[', '0', 'x', 0, 0, 0, 0, ']'};
         std::memcpy(marker + 3, hex_pairs[lead], 2);
         std::memcpy(marker + 5, hex_pairs[second], 2);
         return write_marker(out, policy, marker);
     }
-    static char* write_unmapped_char(char* out, char32_t scalar, UnmappedPolicy policy);
-    static char* write_unmapped_byte(char* out, unsigned byte, UnmappedPolicy policy);
+    static char* write_unmapped_char(char* out, char32_t scalar, Unmapped policy);
+    static char* write_unmapped_byte(char* out, unsigned byte, Unmapped policy);
 
     // Two lowercase hex digits for every byte value.
     static const char hex_pairs[256][2];
 
-    UnmappedPolicy policy_;
+    Unmapped policy_;
     std::size_t after_other_ = 1; // 0 while a Hangul group is open
 };
 

@@ -10,8 +10,11 @@ namespace hanfold {
 
 namespace {
 
-// From this many high bytes in a chunk on, the character walk is the faster.
-constexpr int dense_chunk_high_bytes = 44;
+// From this many high bytes in a chunk on (about 15 three-byte characters
+// and 20 ASCII bytes), the character walk is faster than the walk lead by
+// lead. It counts the bytes of UTF-8 sequences, not the KS kernels' two-byte
+// codes, so it is a threshold of its own.
+constexpr int dense_character_chunk_high_bytes = 44;
 
 using State = Utf8Reader::State;
 
@@ -94,8 +97,7 @@ char* put_character(TarnelWriter& writer, char* out, State& state, char32_t scal
     if (state.pending_initial != 0) {
         if (id == tables::medial_jamo_id) {
             const std::size_t s =
-                (std::size_t{state.pending_initial - initial_base} * 21 + (scalar - medial_base)) *
-                28;
+                tables::syllable_of(state.pending_initial - initial_base, scalar - medial_base);
             state.pending_initial = 0;
             state.takes_final = true;
             return writer.put_token(out, tables::syllable_ids[s]);
@@ -171,8 +173,10 @@ Progress walk_chunks(const unsigned char* p, const unsigned char* end, char* out
     TarnelWriter writer = block_writer;
     bool takes_final = block_takes_final;
     // A sequence that begins in a chunk may end 2 bytes past it, and an
-    // ASCII run that begins at its last byte is copied 32 bytes at least.
-    constexpr std::size_t margin = chunk_size + 32;
+    // ASCII run that begins at its last byte is copied a whole store of 32
+    // bytes at least.
+    constexpr std::size_t ascii_store_bytes = 32;
+    constexpr std::size_t margin = chunk_size + ascii_store_bytes;
     // The character of a well-formed sequence: its output written, or false
     // when it is not the walk's to take.
     const auto put_scalar = [&](char32_t scalar) {
@@ -212,7 +216,7 @@ Progress walk_chunks(const unsigned char* p, const unsigned char* end, char* out
             classes.continuation == (classes.lead3 << 1 | classes.lead3 << 2) &&
             (spilled & ~(is_continuation(p[64]) | is_continuation(p[65]) << 1)) == 0;
         if (well_formed) {
-            if (count_bits_portable(classes.high) >= dense_chunk_high_bytes) {
+            if (count_bits_portable(classes.high) >= dense_character_chunk_high_bytes) {
                 alignas(16) std::uint16_t scalars[chunk_size];
                 scan::utf8_scalars(p, scalars);
                 std::uint64_t starts = ~classes.continuation;

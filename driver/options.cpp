@@ -22,16 +22,18 @@ void fail_unknown_option(char letter) {
     std::exit(1);
 }
 
-UnmappedPolicy parse_arguments(int argc, char** argv, const char* const* usage_lines) {
-    UnmappedPolicy policy;
-    read_option_letters(argc, argv, usage_lines, [&policy](char letter) {
-        if (letter == 'i')
-            policy.geta_for_unmapped = true;
-        else if (letter == 'x')
-            policy.show_unmapped = false;
+Unmapped parse_arguments(int argc, char** argv, const char* const* usage_lines) {
+    bool geta = false;
+    bool hidden = false;
+    read_option_letters(argc, argv, usage_lines, [&geta, &hidden](char letter) {
+        geta |= letter == 'i';
+        hidden |= letter == 'x';
         return letter == 'i' || letter == 'x';
     });
-    return policy;
+    // x wins over i, in either order.
+    if (hidden)
+        return Unmapped::hidden;
+    return geta ? Unmapped::geta : Unmapped::marker;
 }
 
 void require_kernel() {

@@ -41,8 +41,8 @@ void read_option_letters(int argc, char** argv, const char* const* usage_lines,
     }
 }
 
-// The unmapped policy that hanfold's and uhanfold's letters x and i ask for.
-UnmappedPolicy parse_arguments(int argc, char** argv, const char* const* usage_lines);
+// What hanfold's and uhanfold's letters x and i ask for unmapped input.
+Unmapped parse_arguments(int argc, char** argv, const char* const* usage_lines);
 
 // Ends the process with status 1 and one line on standard error when
 // HANFOLD_KERNEL names no kernel that runs on this machine.

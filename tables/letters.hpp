@@ -22,20 +22,40 @@ inline constexpr std::array<std::string_view, 28> final_letters = {
     "",   "g",  "G", "gs", "n",  "nj", "nh", "d", "r", "rg", "rm", "rb", "rs", "rt",
     "rp", "rh", "m", "b",  "bs", "s",  "S",  "q", "j", "c",  "k",  "t",  "p",  "h"};
 
-// Unicode's precomposed syllables: s = scalar - U+AC00 is initial * 588 +
-// medial * 28 + final.
+// Unicode's precomposed syllables: s = scalar - U+AC00 counts the finals
+// fastest, then the medials, then the initials.
 inline constexpr char32_t first_syllable = 0xAC00; // 가
 inline constexpr std::size_t syllable_count =
     initial_letters.size() * medial_letters.size() * final_letters.size();
 static_assert(syllable_count == 11172);
 
+// The indices of the letters of syllable s, and the syllable of three.
+struct SyllableParts {
+    std::size_t initial;
+    std::size_t medial;
+    std::size_t final;
+};
+constexpr SyllableParts syllable_parts(std::size_t s) {
+    return {s / (medial_letters.size() * final_letters.size()),
+            s / final_letters.size() % medial_letters.size(), s % final_letters.size()};
+}
+constexpr std::size_t syllable_of(std::size_t initial, std::size_t medial, std::size_t final = 0) {
+    return (initial * medial_letters.size() + medial) * final_letters.size() + final;
+}
+static_assert(syllable_parts(syllable_of(18, 20, 27)).initial == 18 &&
+              syllable_parts(syllable_of(18, 20, 27)).medial == 20 &&
+              syllable_parts(syllable_of(18, 20, 27)).final == 27 &&
+              syllable_of(18, 20, 27) == syllable_count - 1);
+
 // The Hangul block of KS C 5601: lead bytes B0..C8, trail bytes A1..FE.
 inline constexpr std::size_t ks_byte_first = 0xA1; // both bytes of a KS code lie in A1..FE
 inline constexpr std::size_t ks_byte_count = 94;
-inline constexpr std::size_t hangul_lead_first = 0xB0;
-inline constexpr std::size_t hangul_lead_last = 0xC8;
+// Every code with a lead byte from here to there and a second byte in A1..FE
+// is a syllable.
+inline constexpr unsigned first_syllable_lead = 0xB0;
+inline constexpr unsigned last_syllable_lead = 0xC8;
 inline constexpr std::size_t ks_syllable_count =
-    (hangul_lead_last - hangul_lead_first + 1) * ks_byte_count;
+    (last_syllable_lead - first_syllable_lead + 1) * ks_byte_count;
 static_assert(ks_syllable_count == 2350);
 
 // The Hangul block in code order, as UTF-8: 2,350 three-byte characters.

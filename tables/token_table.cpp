@@ -57,9 +57,10 @@ constexpr CodeText syllable_code(std::size_t s) {
         for (std::size_t n = 0; n < letters.size(); ++n)
             code.bytes[code.length++] = letters[n];
     };
-    append(initial_letters[s / 588]);
-    append(medial_letters[(s / 28) % 21]);
-    append(final_letters[s % 28]);
+    const SyllableParts parts = syllable_parts(s);
+    append(initial_letters[parts.initial]);
+    append(medial_letters[parts.medial]);
+    append(final_letters[parts.final]);
     return code;
 }
 
@@ -283,7 +284,7 @@ constexpr PairIds make_pair_ids() {
             slot = static_cast<TokenId>(id);
     };
     for (std::size_t n = 0; n < ks_syllable_count; ++n)
-        place((hangul_lead_first + static_cast<unsigned>(n / ks_byte_count)) << 8 |
+        place((first_syllable_lead + static_cast<unsigned>(n / ks_byte_count)) << 8 |
                   (ks_byte_first + static_cast<unsigned>(n % ks_byte_count)),
               n);
     for (std::size_t n = 0; n < symbol_row_count; ++n)

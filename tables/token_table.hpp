@@ -57,11 +57,6 @@ constexpr std::size_t pair_slot(unsigned first, unsigned second) {
 // its own token whatever follows; a first byte of 0x80 or more makes a code.
 extern const std::array<TokenId, 65536> ks_token_ids;
 
-// The rows of the Hangul block: every code with a lead byte from here to
-// there and a second byte in A1..FE is a syllable.
-inline constexpr unsigned first_syllable_lead = 0xB0;
-inline constexpr unsigned last_syllable_lead = 0xC8;
-
 // The rows of Hanja: no table holds a code with a lead byte from here to
 // there and a second byte in A1..FE, so each is unmapped.
 inline constexpr unsigned first_hanja_lead = 0xCA;

@@ -1,5 +1,5 @@
 // Shared by the conversion tests: the converter fed in blocks of a given size,
-// and the four unmapped-code policies.
+// through a given kernel, and the three unmapped-code behaviours.
 #pragma once
 
 #include <algorithm>
@@ -10,22 +10,25 @@
 #include <vector>
 
 #include "converter.hpp"
+#include "kernels/kernel.hpp"
 #include "ks_reader.hpp"
 
 namespace hanfold::testing {
 
-inline constexpr UnmappedPolicy policy_none{};
-inline constexpr UnmappedPolicy policy_x{false, false};
-inline constexpr UnmappedPolicy policy_i{true, true};
-inline constexpr UnmappedPolicy policy_xi{false, true};
-inline constexpr std::array<UnmappedPolicy, 4> all_policies = {policy_none, policy_x, policy_i,
-                                                               policy_xi};
+inline constexpr std::array<Unmapped, 3> all_policies = {Unmapped::marker, Unmapped::geta,
+                                                         Unmapped::hidden};
 
-// "none", "x", "i" or "xi": the option letters that make the policy.
-inline std::string policy_name(UnmappedPolicy policy) {
-    std::string name = policy.show_unmapped ? "" : "x";
-    name += policy.geta_for_unmapped ? "i" : "";
-    return name.empty() ? "none" : name;
+// "none", "i" or "x": the option letter that asks for the behaviour.
+inline std::string policy_name(Unmapped policy) {
+    switch (policy) {
+    case Unmapped::marker:
+        return "none";
+    case Unmapped::geta:
+        return "i";
+    case Unmapped::hidden:
+        return "x";
+    }
+    return "?";
 }
 
 // Feeds `input` to a converter in blocks cut at the given sizes, taken in
@@ -53,15 +56,31 @@ std::string convert_in_blocks(Conversion& converter, std::string_view input,
 }
 
 template <typename Conversion = KsConverter>
-std::string convert_in_blocks(std::string_view input, UnmappedPolicy policy,
+std::string convert_in_blocks(std::string_view input, Unmapped policy,
                               const std::vector<std::size_t>& block_sizes) {
     Conversion converter(policy);
     return convert_in_blocks(converter, input, block_sizes);
 }
 
 template <typename Conversion = KsConverter>
-std::string convert_whole(std::string_view input, UnmappedPolicy policy) {
+std::string convert_whole(std::string_view input, Unmapped policy) {
     return convert_in_blocks<Conversion>(input, policy, {input.size() + 1});
+}
+
+// KS text through the given kernel instead of the chosen one.
+inline std::string convert_with(const Kernel& kernel, std::string_view input, Unmapped policy,
+                                const std::vector<std::size_t>& blocks) {
+    KsConverter converter(policy, KsReader(kernel));
+    return convert_in_blocks(converter, input, blocks);
+}
+
+// The kernels built in that this machine can run.
+inline std::vector<const Kernel*> kernels_that_run_here() {
+    std::vector<const Kernel*> running;
+    for (const Kernel& kernel : built_kernels())
+        if (kernel.runs_here())
+            running.push_back(&kernel);
+    return running;
 }
 
 } // namespace hanfold::testing

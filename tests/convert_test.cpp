@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "conversion_cases.hpp"
 #include "convert_helpers.hpp"
 #include "reference.hpp"
 
@@ -12,68 +13,41 @@ namespace {
 
 using namespace std::string_literals;
 
-struct Case {
-    const char* name;
-    std::string input;
-    UnmappedPolicy policy;
-    std::string expected;
-};
-
-const Case cases[] = {
-    {"empty input", "", policy_none, ""},
-    {"ascii passes unchanged", "a[b]\\c{%}\n\0\x01\x7f"s, policy_none, "a[b]\\c{%}\n\0\x01\x7f"s},
-    {"one group for a run of syllables", "\xC7\xD1\xB1\xDB ", policy_none, "\\hg{hangyr} "},
-    {"jamo closes the group, next syllable opens one", "\xC7\xD1\xA4\xA1\xB1\xDB\n", policy_none,
-     "\\hg{han}[k]\\hg{gyr}\n"},
-    {"symbol opens no group", "\xA1\xA1\n", policy_none, "\x81\x40\n"},
-    {"group closed at end of input", "\xC7\xD1\xA1\xA1\xC7\xD1", policy_none,
+const ConversionCase cases[] = {
+    {"empty input", "", Unmapped::marker, ""},
+    {"ascii passes unchanged", "a[b]\\c{%}\n\0\x01\x7f"s, Unmapped::marker,
+     "a[b]\\c{%}\n\0\x01\x7f"s},
+    {"one group for a run of syllables", "\xC7\xD1\xB1\xDB ", Unmapped::marker, "\\hg{hangyr} "},
+    {"jamo closes the group, next syllable opens one", "\xC7\xD1\xA4\xA1\xB1\xDB\n",
+     Unmapped::marker, "\\hg{han}[k]\\hg{gyr}\n"},
+    {"symbol opens no group", "\xA1\xA1\n", Unmapped::marker, "\x81\x40\n"},
+    {"group closed at end of input", "\xC7\xD1\xA1\xA1\xC7\xD1", Unmapped::marker,
      "\\hg{han}\x81\x40\\hg{han}"},
-    {"syllable at end of input", "\xC7\xD1", policy_none, "\\hg{han}"},
-    {"unmapped marker inside syllables", "\xC7\xD1\xCA\xA1\xB1\xDB\n", policy_none,
+    {"syllable at end of input", "\xC7\xD1", Unmapped::marker, "\\hg{han}"},
+    {"unmapped marker inside syllables", "\xC7\xD1\xCA\xA1\xB1\xDB\n", Unmapped::marker,
      "\\hg{han}[0xcaa1]\\hg{gyr}\n"},
-    {"geta inside syllables", "\xC7\xD1\xCA\xA1\xB1\xDB\n", policy_i,
+    {"geta inside syllables", "\xC7\xD1\xCA\xA1\xB1\xDB\n", Unmapped::geta,
      "\\hg{han}\x81\xAC\\hg{gyr}\n"},
-    {"hidden unmapped still closes the group", "\xC7\xD1\xCA\xA1\xB1\xDB\n", policy_x,
+    {"hidden unmapped still closes the group", "\xC7\xD1\xCA\xA1\xB1\xDB\n", Unmapped::hidden,
      "\\hg{han}\\hg{gyr}\n"},
-    {"x wins over i", "\xC7\xD1\xCA\xA1\xB1\xDB\n", policy_xi, "\\hg{han}\\hg{gyr}\n"},
-    {"line feed taken as second byte", "\xC7\nA", policy_none, "[0xc70a]A"},
-    {"NUL taken as second byte", "\xC7\0"s, policy_none, "[0xc700]"},
-    {"lead byte at end of input", "\xC7", policy_none, "[0xc7ff]"},
-    {"lead byte at end of input, geta", "\xC7", policy_i, "\x81\xAC"},
-    {"lead byte at end of input, hidden", "\xC7", policy_x, ""},
-    {"lead byte at end of input after a syllable", "\xC7\xD1\xC7", policy_none,
+    {"line feed taken as second byte", "\xC7\nA", Unmapped::marker, "[0xc70a]A"},
+    {"NUL taken as second byte", "\xC7\0"s, Unmapped::marker, "[0xc700]"},
+    {"lead byte at end of input", "\xC7", Unmapped::marker, "[0xc7ff]"},
+    {"lead byte at end of input, geta", "\xC7", Unmapped::geta, "\x81\xAC"},
+    {"lead byte at end of input, hidden", "\xC7", Unmapped::hidden, ""},
+    {"lead byte at end of input after a syllable", "\xC7\xD1\xC7", Unmapped::marker,
      "\\hg{han}[0xc7ff]"},
-    {"stray byte is not resynchronised", "\x80\xC7\xD1\n", policy_none, "[0x80c7][0xd10a]"},
-    {"marker is lowercase hex", "\xFF\xFE\xCA\xFE", policy_none, "[0xfffe][0xcafe]"},
-    {"the KS geta mark is a symbol, not unmapped", "\xA1\xEB", policy_x, "\x81\xAC"},
-    {"ascii byte ends the group before it", "\xC7\xD1 \xC7\xD1\tx", policy_none,
+    {"stray byte is not resynchronised", "\x80\xC7\xD1\n", Unmapped::marker, "[0x80c7][0xd10a]"},
+    {"marker is lowercase hex", "\xFF\xFE\xCA\xFE", Unmapped::marker, "[0xfffe][0xcafe]"},
+    {"the KS geta mark is a symbol, not unmapped", "\xA1\xEB", Unmapped::hidden, "\x81\xAC"},
+    {"ascii byte ends the group before it", "\xC7\xD1 \xC7\xD1\tx", Unmapped::marker,
      "\\hg{han} \\hg{han}\tx"},
-    {"syllable after unmapped at end", "\xCA\xA1\xC7\xD1", policy_none, "[0xcaa1]\\hg{han}"},
+    {"syllable after unmapped at end", "\xCA\xA1\xC7\xD1", Unmapped::marker, "[0xcaa1]\\hg{han}"},
 };
 
-class ConvertCase : public ::testing::TestWithParam<Case> {};
+class ConvertCase : public ConversionCases<KsConverter, reference_convert> {};
 
-TEST_P(ConvertCase, WholeInput) {
-    EXPECT_EQ(convert_whole(GetParam().input, GetParam().policy), GetParam().expected);
-}
-
-TEST_P(ConvertCase, ReferenceAgrees) {
-    EXPECT_EQ(reference_convert(GetParam().input, GetParam().policy), GetParam().expected);
-}
-
-TEST_P(ConvertCase, EveryBlockSize) {
-    for (std::size_t block = 1; block <= 9; ++block)
-        EXPECT_EQ(convert_in_blocks(GetParam().input, GetParam().policy, {block}),
-                  GetParam().expected)
-            << "block size " << block;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ConvertCase, ::testing::ValuesIn(cases), [](const auto& info) {
-    std::string name;
-    for (const char c : std::string(info.param.name))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+HANFOLD_CONVERSION_CASE_TESTS(ConvertCase, cases);
 
 // A text mixing every kind of code, ASCII runs longer and shorter than a word,
 // and stray bytes: cut anywhere, in blocks of every small size and in uneven

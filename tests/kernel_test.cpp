@@ -1,7 +1,6 @@
 // The kernels: every one that runs on this machine writes what the reference
 // writes, on random text made to reach every path of the chunk walk and on
-// texts built from the loop's structure; the code finder against a walk over
-// the bytes; and the choice of kernel.
+// texts built from the loop's structure; and the choice of kernel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,45 +19,6 @@
 
 namespace hanfold::testing {
 namespace {
-
-// Where codes begin in a chunk that begins a token, one byte at a time.
-std::uint64_t walked_leads(std::uint64_t high) {
-    std::uint64_t leads = 0;
-    for (unsigned at = 0; at < 64;) {
-        if ((high >> at & 1U) != 0) {
-            leads |= std::uint64_t{1} << at;
-            at += 2;
-        } else {
-            at += 1;
-        }
-    }
-    return leads;
-}
-
-TEST(LeadBytes, MatchAWalkOverTheMask) {
-    static constexpr std::uint64_t edges[] = {0,
-                                              ~std::uint64_t{0},
-                                              std::uint64_t{1} << 63,
-                                              0x5555555555555555U,
-                                              0xAAAAAAAAAAAAAAAAU,
-                                              0x7FFFFFFFFFFFFFFFU,
-                                              0xFFFFFFFFFFFFFFFEU};
-    for (const std::uint64_t high : edges)
-        EXPECT_EQ(lead_bytes(high), walked_leads(high)) << std::hex << high;
-    Random random(12);
-    for (int n = 0; n < 200000; ++n) {
-        // Runs of every length: each bit repeats the last with a drawn chance.
-        const std::size_t keep = random.below(100);
-        std::uint64_t high = 0;
-        bool bit = random.below(2) == 1;
-        for (int at = 0; at < 64; ++at) {
-            if (random.below(100) >= keep)
-                bit = !bit;
-            high |= std::uint64_t{bit} << at;
-        }
-        ASSERT_EQ(lead_bytes(high), walked_leads(high)) << std::hex << high;
-    }
-}
 
 // Text for the chunk walk: ASCII runs of every length from 0 to 130 between
 // runs of codes, at densities on both sides of the switch between the code
@@ -107,20 +67,6 @@ std::string make_kernel_input(Random& random, std::size_t size) {
     return text;
 }
 
-std::string convert_with(const Kernel& kernel, std::string_view input, UnmappedPolicy policy,
-                         const std::vector<std::size_t>& blocks) {
-    KsConverter converter(policy, KsReader(kernel));
-    return convert_in_blocks(converter, input, blocks);
-}
-
-std::vector<const Kernel*> kernels_that_run_here() {
-    std::vector<const Kernel*> running;
-    for (const Kernel& kernel : built_kernels())
-        if (kernel.runs_here())
-            running.push_back(&kernel);
-    return running;
-}
-
 class EveryKernel : public ::testing::TestWithParam<const Kernel*> {};
 
 TEST_P(EveryKernel, WritesWhatTheReferenceWrites) {
@@ -144,8 +90,8 @@ TEST_P(EveryKernel, EveryBlockLengthAroundTheMargin) {
     const std::string text = make_kernel_input(random, 4 * ks_kernel_margin);
     for (std::size_t size = 1; size <= 3 * ks_kernel_margin; ++size) {
         const std::string input = text.substr(0, size);
-        ASSERT_EQ(convert_with(kernel, input, policy_none, {size}),
-                  reference_convert(input, policy_none))
+        ASSERT_EQ(convert_with(kernel, input, Unmapped::marker, {size}),
+                  reference_convert(input, Unmapped::marker))
             << "size " << size;
     }
 }
@@ -323,7 +269,8 @@ TEST(KernelEdges, HiddenHanjaChunkClosesTheGroupBeforeIt) {
     const std::string expected =
         "\\hg{" + syllables + "}\\hg{ga}" + std::string(chunk_size - 2, 'x');
     for (const Kernel* kernel : kernels_that_run_here())
-        EXPECT_EQ(convert_with(*kernel, input, policy_x, {input.size()}), expected) << kernel->name;
+        EXPECT_EQ(convert_with(*kernel, input, Unmapped::hidden, {input.size()}), expected)
+            << kernel->name;
 }
 
 // Sets or clears HANFOLD_KERNEL for one scope, and puts back what was there.

@@ -1,4 +1,4 @@
-// The program as a user runs it: arguments, standard streams, exit status.
+// The programs as a user runs them: arguments, standard streams, exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -123,19 +123,6 @@ TEST(Process, LargeInputStreamsThroughUnchanged) {
     EXPECT_EQ(outcome.exit_status, 0);
 }
 
-TEST(Process, WriteFailureIsReported) {
-    const auto outcome = run_hanfold({}, {.input = sample, .stdout_path = "/dev/full"});
-    EXPECT_EQ(outcome.err, "write error: No space left on device\n");
-    EXPECT_EQ(outcome.exit_status, 1);
-}
-
-TEST(Process, ReadFailureIsReported) {
-    const auto outcome = run_hanfold({}, {.stdin_path = "/"});
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "read error: Is a directory\n");
-    EXPECT_EQ(outcome.exit_status, 1);
-}
-
 // A read that fails after some input: what was read is converted, the open
 // Hangul group is closed, and then the error is reported. A terminal whose
 // other side has gone gives its buffered bytes and then an input error.
@@ -197,24 +184,45 @@ const UhanfoldCase uhanfold_cases[] = {
 INSTANTIATE_TEST_SUITE_P(CommandLine, Uhanfold, ::testing::ValuesIn(uhanfold_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UhanfoldProcess, WriteFailureIsReported) {
-    const auto outcome = run_uhanfold({}, {.input = utf8_sample, .stdout_path = "/dev/full"});
-    EXPECT_EQ(outcome.err, "write error: No space left on device\n");
-    EXPECT_EQ(outcome.exit_status, 1);
-}
-
-TEST(UhanfoldProcess, ReadFailureIsReported) {
-    const auto outcome = run_uhanfold({}, {.stdin_path = "/"});
-    EXPECT_EQ(outcome.err, "read error: Is a directory\n");
-    EXPECT_EQ(outcome.exit_status, 1);
-}
-
 // A sequence cut short at the end of the input is written byte by byte.
 TEST(UhanfoldProcess, CutShortAtTheEndOfInput) {
     const auto outcome = run_uhanfold({}, {.input = "a\xED\x95"});
     EXPECT_EQ(outcome.out, "a[0xed][0x95]");
     EXPECT_EQ(outcome.exit_status, 0);
 }
+
+// ---- Failures of a stream, alike in the three programs ------------------------------
+
+struct Program {
+    const char* name;
+    const char* binary;
+    std::string input; // some text that makes output
+};
+
+const Program programs[] = {
+    {"hanfold", HANFOLD_BINARY, sample},
+    {"uhanfold", UHANFOLD_BINARY, utf8_sample},
+    {"hanunfold", HANUNFOLD_BINARY, "\\hg{hangyr} [0xcaa1]\n"},
+};
+
+class StreamFailure : public ::testing::TestWithParam<Program> {};
+
+TEST_P(StreamFailure, WriteFailureIsReported) {
+    const auto outcome =
+        run_program(GetParam().binary, {}, {.input = GetParam().input, .stdout_path = "/dev/full"});
+    EXPECT_EQ(outcome.err, "write error: No space left on device\n");
+    EXPECT_EQ(outcome.exit_status, 1);
+}
+
+TEST_P(StreamFailure, ReadFailureIsReported) {
+    const auto outcome = run_program(GetParam().binary, {}, {.stdin_path = "/"});
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "read error: Is a directory\n");
+    EXPECT_EQ(outcome.exit_status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StreamFailure, ::testing::ValuesIn(programs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace hanfold::testing

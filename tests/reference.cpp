@@ -73,13 +73,10 @@ void add_stretch_group(Storage& storage, ReferenceTables& tables,
 ReferenceTables build_tables(Storage& storage) {
     ReferenceTables tables;
     for (std::size_t n = 0; n < tables::ks_syllable_count; ++n) {
-        const unsigned code = (tables::hangul_lead_first + n / 94) << 8 | (0xA1 + n % 94);
+        const unsigned code = (tables::first_syllable_lead + n / 94) << 8 | (0xA1 + n % 94);
         const char32_t s = decode_utf8_3(&tables::hangul_block_utf8[3 * n]) - 0xAC00;
         tables.syllable_keys.push_back(storage.keep(key_text(code)));
-        tables.syllable_codes.push_back(
-            storage.keep(std::string(tables::initial_letters[s / 588]) +
-                         std::string(tables::medial_letters[s / 28 % 21]) +
-                         std::string(tables::final_letters[s % 28])));
+        tables.syllable_codes.push_back(storage.keep(syllable_spelling(s)));
     }
     tables.syllable_keys.push_back(nullptr);
     tables.syllable_codes.push_back(nullptr);
@@ -151,8 +148,7 @@ const KsAnswer& look_up(const char key[3]) {
 
 class ReferenceConverter {
 public:
-    ReferenceConverter(std::string_view input, UnmappedPolicy policy)
-        : input_(input), policy_(policy) {}
+    ReferenceConverter(std::string_view input, Unmapped policy) : input_(input), policy_(policy) {}
 
     std::string run() {
         bool in_double_run = false;
@@ -209,9 +205,9 @@ private:
         }
         if (const char* value = answer.symbol) {
             output_ += value;
-        } else if (!policy_.show_unmapped) {
+        } else if (policy_ == Unmapped::hidden) {
             // shown as nothing
-        } else if (policy_.geta_for_unmapped) {
+        } else if (policy_ == Unmapped::geta) {
             output_ += "\x81\xAC";
         } else {
             char marker[16];
@@ -222,7 +218,7 @@ private:
 
     std::string_view input_;
     std::size_t next_ = 0;
-    UnmappedPolicy policy_;
+    Unmapped policy_;
     bool in_hangul_group_ = false;
     std::string output_;
 };
@@ -234,7 +230,7 @@ KsAnswer reference_look_up(unsigned lead, unsigned second) {
     return look_up(key);
 }
 
-std::string reference_convert(std::string_view input, UnmappedPolicy policy) {
+std::string reference_convert(std::string_view input, Unmapped policy) {
     return ReferenceConverter(input, policy).run();
 }
 

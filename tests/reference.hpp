@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "syllable_spelling.hpp"
 #include "tarnel_writer.hpp"
 
 namespace hanfold::testing {
@@ -35,11 +36,11 @@ struct KsAnswer {
 };
 KsAnswer reference_look_up(unsigned lead, unsigned second);
 
-std::string reference_convert(std::string_view input, UnmappedPolicy policy);
+std::string reference_convert(std::string_view input, Unmapped policy);
 
 // The same for UTF-8 input: decoded by the definition of well-formed UTF-8,
 // composed as Unicode's Hangul composition does, each character that KS
 // C 5601 has (by ks_unicode.inc) taken as its KS code.
-std::string reference_convert_utf8(std::string_view input, UnmappedPolicy policy);
+std::string reference_convert_utf8(std::string_view input, Unmapped policy);
 
 } // namespace hanfold::testing

@@ -9,6 +9,7 @@
 #include "jis_x0208.hpp"
 #include "ks_unicode.hpp"
 #include "letters.hpp"
+#include "syllable_spelling.hpp"
 #include "symbol_sources.hpp"
 #include "utf8_encode.hpp"
 
@@ -53,10 +54,7 @@ const Tables& reference_tables() {
         add_written_pairs(*tables, tables::symbol_stretches);
         add_written_pairs(*tables, tables::kana_stretches);
         for (std::size_t s = 0; s < tables::syllable_count; ++s)
-            tables->syllables[std::string(tables::initial_letters[s / 588]) +
-                              std::string(tables::medial_letters[s / 28 % 21]) +
-                              std::string(tables::final_letters[s % 28])] =
-                static_cast<char32_t>(0xAC00 + s);
+            tables->syllables[syllable_spelling(s)] = static_cast<char32_t>(0xAC00 + s);
         for (std::size_t n = 0; n < tables::jamo_values.size(); ++n)
             tables->jamo.emplace_back(std::string(tables::jamo_values[n]),
                                       ks_character(0xA4A1 + static_cast<unsigned>(n)));

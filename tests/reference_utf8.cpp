@@ -96,9 +96,10 @@ std::vector<Item> compose(const std::vector<Item>& items) {
         } else if (item.kind == Item::character && c >= 0x1161 && c <= 0x1175 && last &&
                    last->kind == Item::character && last->value >= 0x1100 &&
                    last->value <= 0x1112) {
-            *last = {Item::syllable, ((last->value - 0x1100) * 21 + (c - 0x1161)) * 28};
+            *last = {Item::syllable,
+                     static_cast<char32_t>(tables::syllable_of(last->value - 0x1100, c - 0x1161))};
         } else if (item.kind == Item::character && c >= 0x11A8 && c <= 0x11C2 && last &&
-                   last->kind == Item::syllable && last->value % 28 == 0) {
+                   last->kind == Item::syllable && tables::syllable_parts(last->value).final == 0) {
             last->value += c - 0x11A7;
         } else {
             composed.push_back(item);
@@ -109,7 +110,7 @@ std::vector<Item> compose(const std::vector<Item>& items) {
 
 } // namespace
 
-std::string reference_convert_utf8(std::string_view input, UnmappedPolicy policy) {
+std::string reference_convert_utf8(std::string_view input, Unmapped policy) {
     std::string output;
     bool in_group = false;
     const auto close_group = [&] {
@@ -119,9 +120,9 @@ std::string reference_convert_utf8(std::string_view input, UnmappedPolicy policy
     };
     const auto unmapped = [&](const char* marker) {
         close_group();
-        if (!policy.show_unmapped)
+        if (policy == Unmapped::hidden)
             return;
-        output += policy.geta_for_unmapped ? "\x81\xAC" : marker;
+        output += policy == Unmapped::geta ? "\x81\xAC" : marker;
     };
     for (const Item& item : compose(decode(input))) {
         char marker[16];
@@ -130,9 +131,7 @@ std::string reference_convert_utf8(std::string_view input, UnmappedPolicy policy
             if (!in_group)
                 output += "\\hg{";
             in_group = true;
-            output += tables::initial_letters[item.value / 588];
-            output += tables::medial_letters[item.value / 28 % 21];
-            output += tables::final_letters[item.value % 28];
+            output += syllable_spelling(item.value);
             break;
         case Item::stray_byte:
             std::snprintf(marker, sizeof marker, "[0x%02x]", static_cast<unsigned>(item.value));

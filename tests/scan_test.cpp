@@ -125,5 +125,44 @@ TEST(Scan, NextTokenSkipsTheSecondHalfOfACode) {
     }
 }
 
+// Where codes begin in a chunk that begins a token, one byte at a time.
+std::uint64_t walked_leads(std::uint64_t high) {
+    std::uint64_t leads = 0;
+    for (unsigned at = 0; at < 64;) {
+        if ((high >> at & 1U) != 0) {
+            leads |= std::uint64_t{1} << at;
+            at += 2;
+        } else {
+            at += 1;
+        }
+    }
+    return leads;
+}
+
+TEST(LeadBytes, MatchAWalkOverTheMask) {
+    static constexpr std::uint64_t edges[] = {0,
+                                              ~std::uint64_t{0},
+                                              std::uint64_t{1} << 63,
+                                              0x5555555555555555U,
+                                              0xAAAAAAAAAAAAAAAAU,
+                                              0x7FFFFFFFFFFFFFFFU,
+                                              0xFFFFFFFFFFFFFFFEU};
+    for (const std::uint64_t high : edges)
+        EXPECT_EQ(lead_bytes(high), walked_leads(high)) << std::hex << high;
+    Random random(12);
+    for (int n = 0; n < 200000; ++n) {
+        // Runs of every length: each bit repeats the last with a drawn chance.
+        const std::size_t keep = random.below(100);
+        std::uint64_t high = 0;
+        bool bit = random.below(2) == 1;
+        for (int at = 0; at < 64; ++at) {
+            if (random.below(100) >= keep)
+                bit = !bit;
+            high |= std::uint64_t{bit} << at;
+        }
+        ASSERT_EQ(lead_bytes(high), walked_leads(high)) << std::hex << high;
+    }
+}
+
 } // namespace
 } // namespace hanfold::testing

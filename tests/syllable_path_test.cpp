@@ -19,20 +19,6 @@
 namespace hanfold::testing {
 namespace {
 
-std::string convert_with(const Kernel& kernel, std::string_view input, UnmappedPolicy policy,
-                         const std::vector<std::size_t>& blocks) {
-    KsConverter converter(policy, KsReader(kernel));
-    return convert_in_blocks(converter, input, blocks);
-}
-
-std::vector<const Kernel*> kernels_that_run_here() {
-    std::vector<const Kernel*> running;
-    for (const Kernel& kernel : built_kernels())
-        if (kernel.runs_here())
-            running.push_back(&kernel);
-    return running;
-}
-
 void put_syllable(std::string& text, std::size_t n) {
     text += static_cast<char>(0xB0 + n / 94);
     text += static_cast<char>(0xA1 + n % 94);
@@ -101,7 +87,7 @@ TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
         for (std::size_t shift = 0; shift < 66; ++shift) {
             const std::string input =
                 prose.substr(0, 128 + shift) + piece + prose.substr(128 + shift);
-            for (const UnmappedPolicy policy : all_policies) {
+            for (const Unmapped policy : all_policies) {
                 ASSERT_EQ(convert_with(kernel, input, policy, {input.size()}),
                           reference_convert(input, policy))
                     << "shift " << shift << ", piece of " << piece.size() << " bytes, policy "
@@ -123,8 +109,8 @@ TEST_P(SyllablePath, EverySyllableOfTheBlock) {
                 input += ' ';
         }
         for (const std::size_t block : {input.size(), std::size_t{1000}, std::size_t{129}})
-            ASSERT_EQ(convert_with(kernel, input, policy_none, {block}),
-                      reference_convert(input, policy_none))
+            ASSERT_EQ(convert_with(kernel, input, Unmapped::marker, {block}),
+                      reference_convert(input, Unmapped::marker))
                 << "words of " << word << ", blocks of " << block;
     }
 }

@@ -2,7 +2,6 @@
 // over the lists, the telling rows and edges, and a check against the
 // system's iconv.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "convert_helpers.hpp"
+#include "iconv_text.hpp"
 #include "reference.hpp"
 #include "token_table.hpp"
 
@@ -91,9 +91,7 @@ TEST(Tables, ReferenceListsHoldTheirRows) {
 TEST(Tables, EveryModernSyllableHasItsCode) {
     std::set<tables::TokenId> ids;
     for (std::size_t s = 0; s < tables::syllable_count; ++s) {
-        const std::string code = std::string(tables::initial_letters[s / 588]) +
-                                 std::string(tables::medial_letters[s / 28 % 21]) +
-                                 std::string(tables::final_letters[s % 28]);
+        const std::string code = syllable_spelling(s);
         const tables::TokenId id = tables::syllable_ids[s];
         ASSERT_TRUE(tables::is_syllable_id(id)) << s;
         ASSERT_TRUE(ids.insert(id).second) << "id " << id << " given twice";
@@ -115,7 +113,7 @@ TEST_P(SyllableRow, HasItsCode) {
     const Found found = find_in_token_table(GetParam().code);
     EXPECT_EQ(found.syllable, GetParam().syllable);
     if (GetParam().syllable) {
-        EXPECT_EQ(convert_whole(key, policy_none), "\\hg{" + *GetParam().syllable + "}");
+        EXPECT_EQ(convert_whole(key, Unmapped::marker), "\\hg{" + *GetParam().syllable + "}");
     }
 }
 
@@ -152,7 +150,7 @@ class SymbolRow : public ::testing::TestWithParam<SymbolCase> {};
 TEST_P(SymbolRow, HasItsValue) {
     const std::string key = key_of(GetParam().code);
     EXPECT_EQ(find_in_token_table(GetParam().code).symbol, GetParam().value);
-    EXPECT_EQ(convert_whole(key, policy_x), GetParam().value.value_or(""));
+    EXPECT_EQ(convert_whole(key, Unmapped::hidden), GetParam().value.value_or(""));
 }
 
 const SymbolCase symbol_edges[] = {
@@ -182,33 +180,24 @@ INSTANTIATE_TEST_SUITE_P(Edges, SymbolRow, ::testing::ValuesIn(symbol_edges),
 
 // ---- The independent check against the system's iconv -------------------------
 
+// The one character that some bytes encode, or 0.
 class Decoder {
 public:
-    explicit Decoder(const char* from) : cd_(iconv_open("UTF-32LE", from)) {}
-    ~Decoder() {
-        if (ok())
-            iconv_close(cd_);
-    }
-    Decoder(const Decoder&) = delete;
-    Decoder& operator=(const Decoder&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    explicit Decoder(const char* from) : iconv_("UTF-32LE", from) {}
+    bool ok() const { return iconv_.ok(); }
 
-    // The one character that `bytes` encode, or 0.
-    char32_t decode(std::string bytes) {
-        char32_t result[2] = {};
-        char* in = bytes.data();
-        std::size_t in_left = bytes.size();
-        char* out = reinterpret_cast<char*>(result);
-        std::size_t out_left = sizeof result;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) ||
-            out_left != sizeof result - 4)
+    char32_t decode(const std::string& bytes) {
+        const auto utf32 = iconv_(bytes);
+        if (!utf32 || utf32->size() != 4)
             return 0;
-        return result[0];
+        char32_t scalar = 0;
+        for (std::size_t n = 4; n-- > 0;)
+            scalar = scalar << 8 | static_cast<unsigned char>((*utf32)[n]);
+        return scalar;
     }
 
 private:
-    iconv_t cd_;
+    Iconv iconv_;
 };
 
 TEST(IconvCheck, SyllableCodesFollowTheDecomposition) {
@@ -221,10 +210,7 @@ TEST(IconvCheck, SyllableCodesFollowTheDecomposition) {
         ASSERT_GE(syllable, 0xAC00U) << n;
         ASSERT_LE(syllable, 0xD7A3U) << n;
         const char32_t s = syllable - 0xAC00;
-        const std::string expected = std::string(tables::initial_letters[s / 588]) +
-                                     std::string(tables::medial_letters[(s / 28) % 21]) +
-                                     std::string(tables::final_letters[s % 28]);
-        EXPECT_EQ(lists.syllable_codes[n], expected) << "row " << n;
+        EXPECT_EQ(lists.syllable_codes[n], syllable_spelling(s)) << "row " << n;
     }
 }
 

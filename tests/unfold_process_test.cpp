@@ -107,18 +107,6 @@ TEST(UnfoldProcess, LargeInputMatchesTheConverter) {
     EXPECT_EQ(outcome.exit_status, 0);
 }
 
-TEST(UnfoldProcess, WriteFailureIsReported) {
-    const auto outcome = run_hanunfold({}, {.input = sample, .stdout_path = "/dev/full"});
-    EXPECT_EQ(outcome.err, "write error: No space left on device\n");
-    EXPECT_EQ(outcome.exit_status, 1);
-}
-
-TEST(UnfoldProcess, ReadFailureIsReported) {
-    const auto outcome = run_hanunfold({}, {.stdin_path = "/"});
-    EXPECT_EQ(outcome.err, "read error: Is a directory\n");
-    EXPECT_EQ(outcome.exit_status, 1);
-}
-
 // hanfold's output piped into hanunfold is the KS text in UTF-8.
 TEST(UnfoldProcess, PipeFromHanfold) {
     const auto tarnel =

@@ -2,7 +2,6 @@
 // the byte-at-a-time reference, and the round trips through hanfold and
 // uhanfold.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdint>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "iconv_text.hpp"
 #include "ks_unicode.hpp"
 #include "letters.hpp"
 #include "random.hpp"
@@ -246,30 +246,12 @@ TEST(UnfoldDifferential, GroupsOfEveryLengthAndEveryKsMarker) {
 
 // ---- Round trips --------------------------------------------------------------------
 
-std::optional<std::string> iconv_text(const std::string& text, const char* from, const char* to) {
-    const iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr)
-        return std::nullopt;
-    std::string in = text;
-    std::string out(4 * text.size() + 16, '\0');
-    char* in_at = in.data();
-    std::size_t in_left = in.size();
-    char* out_at = out.data();
-    std::size_t out_left = out.size();
-    const std::size_t result = iconv(converter, &in_at, &in_left, &out_at, &out_left);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    out.resize(out.size() - out_left);
-    return out;
-}
-
 std::string ks_code_text(unsigned code) {
     return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
 // hanfold, then hanunfold: what iconv reads the KS text as.
-void expect_ks_round_trip(const std::string& ks, UnmappedPolicy policy = {}) {
+void expect_ks_round_trip(const std::string& ks, Unmapped policy = Unmapped::marker) {
     const auto expected = iconv_text(ks, "EUC-KR", "UTF-8");
     ASSERT_TRUE(expected.has_value());
     const std::string tarnel = convert_whole(ks, policy);
@@ -290,7 +272,7 @@ TEST(UnfoldRoundTrip, EveryKsCharacterAloneAndBetweenOthers) {
     }
     // The geta mark of option i is the KS geta mark's character.
     const auto geta = iconv_text("\xA1\xEB", "EUC-KR", "UTF-8");
-    EXPECT_EQ(unfold_whole(convert_whole("\xCA\xA1", policy_i)).text, geta.value_or(""));
+    EXPECT_EQ(unfold_whole(convert_whole("\xCA\xA1", Unmapped::geta)).text, geta.value_or(""));
 }
 
 // Random KS text of every kind of code, with ASCII that looks like none of
@@ -348,7 +330,7 @@ TEST(UnfoldRoundTrip, RandomUtf8Texts) {
                 input += utf8({0x1100 + l, 0x1161 + v});
                 if (t != 0)
                     input += utf8(0x11A7 + t);
-                expected += utf8(0xAC00 + (l * 21 + v) * 28 + t);
+                expected += utf8(0xAC00 + static_cast<char32_t>(tables::syllable_of(l, v, t)));
                 continue;
             } else if (pick < 8) {
                 c = tables::ks_unicode_pairs[random.below(8227)].scalar;

@@ -2,13 +2,14 @@
 // as tables of cases; every modern syllable; the converter against the UTF-8
 // reference on random text in random blocks; and the pipeline through iconv.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "conversion_cases.hpp"
 #include "convert_helpers.hpp"
+#include "iconv_text.hpp"
 #include "letters.hpp"
 #include "random.hpp"
 #include "reference.hpp"
@@ -21,122 +22,100 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string convert_utf8(std::string_view input, UnmappedPolicy policy) {
+std::string convert_utf8(std::string_view input, Unmapped policy) {
     return convert_whole<Utf8Converter>(input, policy);
 }
 
-struct Case {
-    const char* name;
-    std::string input;
-    UnmappedPolicy policy;
-    std::string expected;
-};
-
 // 한 U+D55C, 가 U+AC00, 각 U+AC01; jamo: ㅎ U+1112, ㅏ U+1161, ㄴ U+11AB,
 // ㄱ U+1100, ㄱ final U+11A8.
-const Case cases[] = {
+const ConversionCase cases[] = {
     // Characters of every kind.
-    {"AsciiPassesUnchanged", "a[b]\\c{%}\n\0\x7f"s, policy_none, "a[b]\\c{%}\n\0\x7f"s},
-    {"SyllablesMakeOneGroup", utf8({0xD55C, 0xAE00}) + " ", policy_none, "\\hg{hangyr} "},
-    {"SyllableOutsideKs", utf8({0xB620}), policy_none, "\\hg{Dom}"},
-    {"KsSymbolIsShiftJis", utf8({0x3000}), policy_none, "\x81\x40"},
-    {"KsJamoIsTransliterated", utf8({0xD55C, 0x3131, 0xAE00}), policy_none,
+    {"AsciiPassesUnchanged", "a[b]\\c{%}\n\0\x7f"s, Unmapped::marker, "a[b]\\c{%}\n\0\x7f"s},
+    {"SyllablesMakeOneGroup", utf8({0xD55C, 0xAE00}) + " ", Unmapped::marker, "\\hg{hangyr} "},
+    {"SyllableOutsideKs", utf8({0xB620}), Unmapped::marker, "\\hg{Dom}"},
+    {"KsSymbolIsShiftJis", utf8({0x3000}), Unmapped::marker, "\x81\x40"},
+    {"KsJamoIsTransliterated", utf8({0xD55C, 0x3131, 0xAE00}), Unmapped::marker,
      "\\hg{han}[k]\\hg{gyr}"},
-    {"KsHanjaIsTheKsMarker", utf8({0xD55C, 0x4F3D, 0xAE00}), policy_none,
+    {"KsHanjaIsTheKsMarker", utf8({0xD55C, 0x4F3D, 0xAE00}), Unmapped::marker,
      "\\hg{han}[0xcaa1]\\hg{gyr}"},
-    {"KsHanjaGeta", utf8({0x4F3D}), policy_i, "\x81\xAC"},
-    {"ForeignCharacterMarker", utf8({0xD55C, 0xE9}), policy_none, "\\hg{han}[U+00E9]"},
-    {"ForeignCharacterFiveDigits", utf8({0x1F600}), policy_none, "[U+1F600]"},
-    {"ForeignCharacterSixDigits", utf8({0x10FFFF}), policy_none, "[U+10FFFF]"},
-    {"ForeignCharacterGeta", utf8({0xE9}), policy_i, "\x81\xAC"},
-    {"ForeignCharacterHiddenClosesGroup", utf8({0xD55C, 0xE9, 0xD55C}), policy_x,
+    {"KsHanjaGeta", utf8({0x4F3D}), Unmapped::geta, "\x81\xAC"},
+    {"ForeignCharacterMarker", utf8({0xD55C, 0xE9}), Unmapped::marker, "\\hg{han}[U+00E9]"},
+    {"ForeignCharacterFiveDigits", utf8({0x1F600}), Unmapped::marker, "[U+1F600]"},
+    {"ForeignCharacterSixDigits", utf8({0x10FFFF}), Unmapped::marker, "[U+10FFFF]"},
+    {"ForeignCharacterGeta", utf8({0xE9}), Unmapped::geta, "\x81\xAC"},
+    {"ForeignCharacterHiddenClosesGroup", utf8({0xD55C, 0xE9, 0xD55C}), Unmapped::hidden,
      "\\hg{han}\\hg{han}"},
-    {"KsGetaMarkIsNoUnmapped", utf8({0x3013}), policy_x, "\x81\xAC"},
+    {"KsGetaMarkIsNoUnmapped", utf8({0x3013}), Unmapped::hidden, "\x81\xAC"},
     // Composition.
-    {"InitialAndMedialMakeASyllable", utf8({0x1112, 0x1161}), policy_none, "\\hg{ha}"},
-    {"InitialMedialFinal", utf8({0x1112, 0x1161, 0x11AB}), policy_none, "\\hg{han}"},
-    {"PrecomposedTakesAFinal", utf8({0xAC00, 0x11A8}), policy_none, "\\hg{gag}"},
-    {"ComposedEqualsPrecomposed", utf8({0x1112, 0x1161, 0x11AB, 0xAE00}), policy_none,
+    {"InitialAndMedialMakeASyllable", utf8({0x1112, 0x1161}), Unmapped::marker, "\\hg{ha}"},
+    {"InitialMedialFinal", utf8({0x1112, 0x1161, 0x11AB}), Unmapped::marker, "\\hg{han}"},
+    {"PrecomposedTakesAFinal", utf8({0xAC00, 0x11A8}), Unmapped::marker, "\\hg{gag}"},
+    {"ComposedEqualsPrecomposed", utf8({0x1112, 0x1161, 0x11AB, 0xAE00}), Unmapped::marker,
      "\\hg{hangyr}"},
-    {"SyllableWithAFinalTakesNoOther", utf8({0xAC01, 0x11A8}), policy_none, "\\hg{gag}[U+11A8]"},
-    {"FinalAfterFinalStandsAlone", utf8({0x1100, 0x1161, 0x11A8, 0x11A8}), policy_none,
+    {"SyllableWithAFinalTakesNoOther", utf8({0xAC01, 0x11A8}), Unmapped::marker,
      "\\hg{gag}[U+11A8]"},
-    {"InitialAloneIsUnmapped", utf8({0x1100}), policy_none, "[U+1100]"},
-    {"InitialBeforeAsciiIsUnmapped", utf8({0x1100}) + "a", policy_none, "[U+1100]a"},
-    {"InitialBeforeASyllable", utf8({0x1100, 0xAC00}), policy_none, "[U+1100]\\hg{ga}"},
-    {"TwoInitialsThenAMedial", utf8({0x1100, 0x1112, 0x1161}), policy_none, "[U+1100]\\hg{ha}"},
-    {"InitialThenMalformedByte", utf8({0x1100}) + "\x80" + utf8({0x1161}), policy_none,
+    {"FinalAfterFinalStandsAlone", utf8({0x1100, 0x1161, 0x11A8, 0x11A8}), Unmapped::marker,
+     "\\hg{gag}[U+11A8]"},
+    {"InitialAloneIsUnmapped", utf8({0x1100}), Unmapped::marker, "[U+1100]"},
+    {"InitialBeforeAsciiIsUnmapped", utf8({0x1100}) + "a", Unmapped::marker, "[U+1100]a"},
+    {"InitialBeforeASyllable", utf8({0x1100, 0xAC00}), Unmapped::marker, "[U+1100]\\hg{ga}"},
+    {"TwoInitialsThenAMedial", utf8({0x1100, 0x1112, 0x1161}), Unmapped::marker,
+     "[U+1100]\\hg{ha}"},
+    {"InitialThenMalformedByte", utf8({0x1100}) + "\x80" + utf8({0x1161}), Unmapped::marker,
      "[U+1100][0x80][U+1161]"},
-    {"MedialAloneIsUnmapped", utf8({0x1161}), policy_none, "[U+1161]"},
-    {"FinalAloneIsUnmapped", utf8({0x11A8}), policy_none, "[U+11A8]"},
-    {"FinalAfterAsciiIsUnmapped", utf8({0xAC00}) + " " + utf8({0x11A8}), policy_none,
+    {"MedialAloneIsUnmapped", utf8({0x1161}), Unmapped::marker, "[U+1161]"},
+    {"FinalAloneIsUnmapped", utf8({0x11A8}), Unmapped::marker, "[U+11A8]"},
+    {"FinalAfterAsciiIsUnmapped", utf8({0xAC00}) + " " + utf8({0x11A8}), Unmapped::marker,
      "\\hg{ga} [U+11A8]"},
-    {"ConjoiningJamoHiddenUnderX", utf8({0x1100, 0x11A8}), policy_x, ""},
-    {"InitialOutsideTheModernSet", utf8({0x1113, 0x1161}), policy_none, "[U+1113][U+1161]"},
-    {"FinalOutsideTheModernSet", utf8({0xAC00, 0x11C3}), policy_none, "\\hg{ga}[U+11C3]"},
+    {"ConjoiningJamoHiddenUnderX", utf8({0x1100, 0x11A8}), Unmapped::hidden, ""},
+    {"InitialOutsideTheModernSet", utf8({0x1113, 0x1161}), Unmapped::marker, "[U+1113][U+1161]"},
+    {"FinalOutsideTheModernSet", utf8({0xAC00, 0x11C3}), Unmapped::marker, "\\hg{ga}[U+11C3]"},
     // Malformed sequences: each byte alone.
-    {"StrayContinuationByte", "\x80", policy_none, "[0x80]"},
-    {"OverlongTwoBytes", "\xC0\x80", policy_none, "[0xc0][0x80]"},
-    {"OverlongC1", "\xC1\xBF", policy_none, "[0xc1][0xbf]"},
-    {"OverlongThreeBytes", "\xE0\x80\x80", policy_none, "[0xe0][0x80][0x80]"},
-    {"OverlongFourBytes", "\xF0\x80\x80\x80", policy_none, "[0xf0][0x80][0x80][0x80]"},
-    {"Surrogate", "\xED\xA0\x80", policy_none, "[0xed][0xa0][0x80]"},
-    {"PastTheLastScalar", "\xF4\x90\x80\x80", policy_none, "[0xf4][0x90][0x80][0x80]"},
-    {"LeadF5", "\xF5\x80", policy_none, "[0xf5][0x80]"},
-    {"ByteFF", "\xFF", policy_none, "[0xff]"},
+    {"StrayContinuationByte", "\x80", Unmapped::marker, "[0x80]"},
+    {"OverlongTwoBytes", "\xC0\x80", Unmapped::marker, "[0xc0][0x80]"},
+    {"OverlongC1", "\xC1\xBF", Unmapped::marker, "[0xc1][0xbf]"},
+    {"OverlongThreeBytes", "\xE0\x80\x80", Unmapped::marker, "[0xe0][0x80][0x80]"},
+    {"OverlongFourBytes", "\xF0\x80\x80\x80", Unmapped::marker, "[0xf0][0x80][0x80][0x80]"},
+    {"Surrogate", "\xED\xA0\x80", Unmapped::marker, "[0xed][0xa0][0x80]"},
+    {"PastTheLastScalar", "\xF4\x90\x80\x80", Unmapped::marker, "[0xf4][0x90][0x80][0x80]"},
+    {"LeadF5", "\xF5\x80", Unmapped::marker, "[0xf5][0x80]"},
+    {"ByteFF", "\xFF", Unmapped::marker, "[0xff]"},
     {"CutShortBeforeAscii",
      "\xED\x95"
      "A",
-     policy_none, "[0xed][0x95]A"},
-    {"CutShortAtTheEnd", utf8({0xD55C}) + "\xED\x95", policy_none, "\\hg{han}[0xed][0x95]"},
-    {"CutShortFourBytes", "\xF0\x9F\x98", policy_none, "[0xf0][0x9f][0x98]"},
-    {"CutShortBeforeALead", "\xE4\xB8" + utf8({0xD55C}), policy_none, "[0xe4][0xb8]\\hg{han}"},
-    {"MalformedGeta", "\x80\x80", policy_i, "\x81\xAC\x81\xAC"},
-    {"MalformedHidden", utf8({0xD55C}) + "\x80" + utf8({0xD55C}), policy_x, "\\hg{han}\\hg{han}"},
-    {"LastScalarIsACharacter", "\xF4\x8F\xBF\xBF", policy_none, "[U+10FFFF]"},
+     Unmapped::marker, "[0xed][0x95]A"},
+    {"CutShortAtTheEnd", utf8({0xD55C}) + "\xED\x95", Unmapped::marker, "\\hg{han}[0xed][0x95]"},
+    {"CutShortFourBytes", "\xF0\x9F\x98", Unmapped::marker, "[0xf0][0x9f][0x98]"},
+    {"CutShortBeforeALead", "\xE4\xB8" + utf8({0xD55C}), Unmapped::marker, "[0xe4][0xb8]\\hg{han}"},
+    {"MalformedGeta", "\x80\x80", Unmapped::geta, "\x81\xAC\x81\xAC"},
+    {"MalformedHidden", utf8({0xD55C}) + "\x80" + utf8({0xD55C}), Unmapped::hidden,
+     "\\hg{han}\\hg{han}"},
+    {"LastScalarIsACharacter", "\xF4\x8F\xBF\xBF", Unmapped::marker, "[U+10FFFF]"},
     // The byte order mark.
-    {"ByteOrderMarkAtTheStartIsDropped", utf8({0xFEFF, 0xD55C}), policy_none, "\\hg{han}"},
-    {"ByteOrderMarkElsewhereIsACharacter", utf8({0xD55C, 0xFEFF}), policy_none,
+    {"ByteOrderMarkAtTheStartIsDropped", utf8({0xFEFF, 0xD55C}), Unmapped::marker, "\\hg{han}"},
+    {"ByteOrderMarkElsewhereIsACharacter", utf8({0xD55C, 0xFEFF}), Unmapped::marker,
      "\\hg{han}[U+FEFF]"},
-    {"SecondByteOrderMarkIsACharacter", utf8({0xFEFF, 0xFEFF}), policy_none, "[U+FEFF]"},
-    {"ByteOrderMarkAloneWritesNothing", utf8({0xFEFF}), policy_none, ""},
-    {"ByteOrderMarkAfterAStrayByte", "\x80" + utf8({0xFEFF}), policy_none, "[0x80][U+FEFF]"},
+    {"SecondByteOrderMarkIsACharacter", utf8({0xFEFF, 0xFEFF}), Unmapped::marker, "[U+FEFF]"},
+    {"ByteOrderMarkAloneWritesNothing", utf8({0xFEFF}), Unmapped::marker, ""},
+    {"ByteOrderMarkAfterAStrayByte", "\x80" + utf8({0xFEFF}), Unmapped::marker, "[0x80][U+FEFF]"},
 };
 
-class Utf8Case : public ::testing::TestWithParam<Case> {};
+class Utf8Case : public ConversionCases<Utf8Converter, reference_convert_utf8> {};
 
-TEST_P(Utf8Case, WholeInput) {
-    EXPECT_EQ(convert_utf8(GetParam().input, GetParam().policy), GetParam().expected);
-}
-
-TEST_P(Utf8Case, ReferenceAgrees) {
-    EXPECT_EQ(reference_convert_utf8(GetParam().input, GetParam().policy), GetParam().expected);
-}
-
-TEST_P(Utf8Case, EveryBlockSize) {
-    for (std::size_t block = 1; block <= 9; ++block)
-        EXPECT_EQ(convert_in_blocks<Utf8Converter>(GetParam().input, GetParam().policy, {block}),
-                  GetParam().expected)
-            << "block size " << block;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8Case, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+HANFOLD_CONVERSION_CASE_TESTS(Utf8Case, cases);
 
 // Every modern syllable alone, and all of them in one group.
 TEST(Utf8, EveryModernSyllable) {
     std::string all_input;
     std::string all_codes;
     for (std::size_t s = 0; s < tables::syllable_count; ++s) {
-        const std::string code = std::string(tables::initial_letters[s / 588]) +
-                                 std::string(tables::medial_letters[s / 28 % 21]) +
-                                 std::string(tables::final_letters[s % 28]);
+        const std::string code = syllable_spelling(s);
         const std::string input = utf8(0xAC00 + static_cast<char32_t>(s));
-        ASSERT_EQ(convert_utf8(input, policy_none), "\\hg{" + code + "}") << s;
+        ASSERT_EQ(convert_utf8(input, Unmapped::marker), "\\hg{" + code + "}") << s;
         all_input += input;
         all_codes += code;
     }
-    EXPECT_EQ(convert_in_blocks<Utf8Converter>(all_input, policy_none, {4093}),
+    EXPECT_EQ(convert_in_blocks<Utf8Converter>(all_input, Unmapped::marker, {4093}),
               "\\hg{" + all_codes + "}");
 }
 
@@ -268,7 +247,7 @@ TEST(Utf8Differential, IntruderAtEveryPlaceOfAChunk) {
                     input += intruder;
                     for (std::size_t k = 0; k < 30; ++k)
                         input += piece;
-                    for (const auto policy : {policy_none, policy_xi})
+                    for (const auto policy : {Unmapped::marker, Unmapped::hidden})
                         ASSERT_EQ(convert_whole<Utf8Converter>(input, policy),
                                   reference_convert_utf8(input, policy))
                             << "intruder " << ::testing::PrintToString(intruder) << " after "
@@ -364,35 +343,6 @@ TEST(Utf8Differential, WellFormedChunksAndRareIntruders) {
 }
 
 // ---- The pipeline: uhanfold writes what iconv -f UTF-8 -t EUC-KR | hanfold does --
-
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Iconv() {
-        if (ok())
-            iconv_close(cd_);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // The whole text converted, or nothing when iconv refuses any of it.
-    std::optional<std::string> operator()(std::string text) {
-        std::string result(4 * text.size() + 16, '\0');
-        char* in = text.data();
-        std::size_t in_left = text.size();
-        char* out = result.data();
-        std::size_t out_left = result.size();
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1))
-            return std::nullopt;
-        result.resize(result.size() - out_left);
-        return result;
-    }
-
-private:
-    iconv_t cd_;
-};
 
 // KS text that iconv decodes, as UTF-8, through uhanfold; and that UTF-8 back
 // through iconv and hanfold: the same output under every policy.

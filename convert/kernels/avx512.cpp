@@ -107,9 +107,7 @@ constexpr SyllableLayout make_syllable_layout() {
     SyllableLayout layout{};
     for (unsigned n = 0; n < tables::ks_syllable_count; ++n) {
         const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
-        const std::size_t initial = s / 588;
-        const std::size_t medial = (s / 28) % medial_count;
-        const std::size_t final = s % 28;
+        const auto [initial, medial, final] = tables::syllable_parts(s);
         const unsigned row = n / tables::ks_byte_count;
         const unsigned second = tables::ks_byte_first + n % tables::ks_byte_count;
         const std::string_view final_text = tables::final_letters[final];
@@ -166,9 +164,10 @@ constexpr SyllableTexts make_syllable_texts() {
     SyllableTexts texts{};
     for (unsigned n = 0; n < tables::ks_syllable_count; ++n) {
         const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
-        std::string_view letters[] = {tables::initial_letters[s / 588],
-                                      tables::medial_letters[(s / 28) % medial_count],
-                                      tables::final_letters[s % 28]};
+        const tables::SyllableParts parts = tables::syllable_parts(s);
+        std::string_view letters[] = {tables::initial_letters[parts.initial],
+                                      tables::medial_letters[parts.medial],
+                                      tables::final_letters[parts.final]};
         std::uint64_t text = 0;
         unsigned length = 0;
         for (const std::string_view part : letters)
@@ -388,11 +387,11 @@ struct Avx512 {
     // unmapped.
     static char* spell_hanja(const unsigned char* in, char* out, TarnelWriter& writer) {
         const __m512i bytes = _mm512_loadu_si512(in);
-        const UnmappedPolicy policy = writer.policy();
+        const Unmapped policy = writer.policy();
         out = writer.put_group_end(out);
-        if (!policy.show_unmapped)
+        if (policy == Unmapped::hidden)
             return out;
-        if (policy.geta_for_unmapped) {
+        if (policy == Unmapped::geta) {
             std::uint16_t geta;
             std::memcpy(&geta, TarnelWriter::geta_mark, sizeof geta);
             _mm512_storeu_si512(out, _mm512_set1_epi16(static_cast<short>(geta)));

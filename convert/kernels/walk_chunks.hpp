@@ -189,8 +189,10 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
     // It reads the byte after its last chunk's codes and copies its last run
     // in 64-byte pieces from at most a byte past its end.
     static_assert(ks_kernel_margin >= chunk_size + 1);
-    // The list, with room for a whole store of entries past the last.
-    std::uint16_t entries[segment_chunks * chunk_size / 2 + 32];
+    // put_code_entries stores a whole vector of entries, however few it
+    // keeps: the list has room for one such store past its last entry.
+    constexpr std::size_t entries_per_store = chunk_size / sizeof(std::uint16_t);
+    std::uint16_t entries[segment_chunks * chunk_size / 2 + entries_per_store];
     std::size_t count = 0;
     // The second byte of the previous chunk's last code, at byte 0.
     std::uint64_t carry = 0;

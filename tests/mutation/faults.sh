@@ -17,8 +17,8 @@ utf8_tests='Utf8*:Cases/Utf8Case.*'
 
 fault group-left-open test avx512 "$kernel_tests" convert/kernels/avx512.cpp \
     "avx512, -x: a group of syllables stays open across a chunk of 32 Hanja codes, and the syllables after them join it" \
-    $'        out = writer.put_group_end(out);\n        if (!policy.show_unmapped)\n            return out;\n' \
-    $'        if (!policy.show_unmapped)\n            return out;\n        out = writer.put_group_end(out);\n'
+    $'        out = writer.put_group_end(out);\n        if (policy == Unmapped::hidden)\n            return out;\n' \
+    $'        if (policy == Unmapped::hidden)\n            return out;\n        out = writer.put_group_end(out);\n'
 
 fault carry-dropped-at-segment-end test avx512 "$kernel_tests" convert/kernels/walk_chunks.hpp \
     "segment walk: a syllable whose lead is the segment's last byte, followed by a code, is taken as ending the group; the next syllable opens another" \
@@ -32,7 +32,7 @@ fault form-at-segment-start test avx512 "$kernel_tests" convert/kernels/walk_chu
 
 fault margin-cut asan - "$utf8_tests" convert/utf8_reader.cpp \
     "UTF-8 walk: a chunk is taken with too few bytes after it for its last sequence and the 32-byte run copy, which read past the block (output unchanged)" \
-    'constexpr std::size_t margin = chunk_size + 32;' \
+    'constexpr std::size_t margin = chunk_size + ascii_store_bytes;' \
     'constexpr std::size_t margin = chunk_size + 2;'
 
 fault spill-unchecked test - "$utf8_tests" convert/utf8_reader.cpp \

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     // The Hangul block as one unbroken run, which must still break into lines.
     for (std::size_t n = 0; n < ks_syllable_count; ++n) {
         const auto code =
-            static_cast<unsigned>((hangul_lead_first + n / 94) << 8 | (0xA1 + n % 94));
+            static_cast<unsigned>((first_syllable_lead + n / 94) << 8 | (0xA1 + n % 94));
         ks += ks_bytes(code);
         expected += utf8(ks_syllable_scalar(n));
     }
