@@ -137,4 +137,18 @@ constexpr bool for_each_ks_code(std::string_view text, Visit visit) {
     return !expect_range_end;
 }
 
+// Calls visit(ks, sjis) for each code of a stretch, in order: its codes take
+// the Shift_JIS codes from the stretch's first one on. False on bad text.
+template <typename Visit>
+constexpr bool for_each_stretch_pair(const Stretch& stretch, Visit visit) {
+    std::uint16_t sjis = stretch.first_sjis;
+    bool first = true;
+    return for_each_ks_code(stretch.ks_codes, [&](std::uint16_t ks) {
+        if (!first)
+            sjis = next_sjis(sjis);
+        first = false;
+        visit(ks, sjis);
+    });
+}
+
 } // namespace hanfold::tables

@@ -149,9 +149,9 @@ constexpr bool stretches_are_sound(const std::array<Stretch, N>& stretches) {
     for (const auto& stretch : stretches) {
         std::size_t rows = 0;
         std::uint16_t sjis = stretch.first_sjis;
-        const bool parsed = for_each_ks_code(stretch.ks_codes, [&](std::uint16_t) {
-            if (rows++ > 0)
-                sjis = next_sjis(sjis);
+        const bool parsed = for_each_stretch_pair(stretch, [&](std::uint16_t, std::uint16_t code) {
+            ++rows;
+            sjis = code;
         });
         if (!parsed || rows != stretch.rows || sjis != stretch.last_sjis ||
             (sjis >> 8) != (stretch.first_sjis >> 8))
@@ -166,17 +166,11 @@ static_assert(symbols_group_rows == 226 && kana_group_rows == 169 && jamo_group_
 template <std::size_t N>
 constexpr std::size_t expand_stretches(const std::array<Stretch, N>& stretches, SymbolRow* rows) {
     std::size_t n = 0;
-    for (const auto& stretch : stretches) {
-        std::uint16_t sjis = stretch.first_sjis;
-        bool first = true;
-        for_each_ks_code(stretch.ks_codes, [&](std::uint16_t ks) {
-            if (!first)
-                sjis = next_sjis(sjis);
-            first = false;
+    for (const auto& stretch : stretches)
+        for_each_stretch_pair(stretch, [&](std::uint16_t ks, std::uint16_t sjis) {
             rows[n] = {ks, {static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFFU)}, 2};
             ++n;
         });
-    }
     return n;
 }
 

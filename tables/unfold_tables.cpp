@@ -84,16 +84,10 @@ inline constexpr std::size_t written_pair_count =
 template <std::size_t N>
 constexpr std::size_t expand(const std::array<Stretch, N>& stretches, WrittenPair* pairs) {
     std::size_t n = 0;
-    for (const auto& stretch : stretches) {
-        std::uint16_t sjis = stretch.first_sjis;
-        bool first = true;
-        for_each_ks_code(stretch.ks_codes, [&](std::uint16_t ks) {
-            if (!first)
-                sjis = next_sjis(sjis);
-            first = false;
+    for (const auto& stretch : stretches)
+        for_each_stretch_pair(stretch, [&](std::uint16_t ks, std::uint16_t sjis) {
             pairs[n++] = {sjis, ks};
         });
-    }
     return n;
 }
 
