@@ -535,6 +535,17 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         context_from = next;
         context = Context::text;
     };
+    // The compatibility jamo of a transliteration from p to `close`, if it is one.
+    const auto put_jamo = [&](const unsigned char* close) {
+        const int jamo = tables::jamo_index(reinterpret_cast<const char*>(p),
+                                            static_cast<std::size_t>(close - p + 1));
+        if (jamo < 0)
+            return false;
+        write_plain(p);
+        out = put_scalar(out, 0x3131 + static_cast<char32_t>(jamo));
+        done_with(close + 1);
+        return true;
+    };
 
     if (in_control_word_) {
         while (p < end && is_ascii_letter(*p))
@@ -697,15 +708,8 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 }
                 const auto size = static_cast<std::size_t>(close - p + 1);
                 if (!options_.keep_jamo && size <= tables::longest_square_jamo &&
-                    context_at(context_from, p, context) == Context::text) {
-                    const int jamo = tables::jamo_index(reinterpret_cast<const char*>(p), size);
-                    if (jamo >= 0) {
-                        write_plain(p);
-                        out = put_scalar(out, 0x3131 + static_cast<char32_t>(jamo));
-                        done_with(close + 1);
-                        continue;
-                    }
-                }
+                    context_at(context_from, p, context) == Context::text && put_jamo(close))
+                    continue;
             }
             ++p;
             continue;
@@ -718,16 +722,8 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 static_cast<const unsigned char*>(std::memchr(p + 1, '>', reach - 1));
             if (close == nullptr && left < tables::longest_jamo && !at_end)
                 break;
-            if (close != nullptr) {
-                const int jamo = tables::jamo_index(reinterpret_cast<const char*>(p),
-                                                    static_cast<std::size_t>(close - p + 1));
-                if (jamo >= 0) {
-                    write_plain(p);
-                    out = put_scalar(out, 0x3131 + static_cast<char32_t>(jamo));
-                    done_with(close + 1);
-                    continue;
-                }
-            }
+            if (close != nullptr && put_jamo(close))
+                continue;
         }
         ++p;
     }

@@ -233,6 +233,16 @@ struct Avx512 {
         return count;
     }
 
+    // The place in the syllable layout of each 16-bit code of a Hangul row,
+    // its bytes in load order: (lead - first lead) * row width + second - 0x80.
+    static __m512i syllable_places(__m512i codes) {
+        return _mm512_sub_epi16(_mm512_add_epi16(_mm512_and_si512(_mm512_slli_epi16(codes, 7),
+                                                                  _mm512_set1_epi16(0x7F80)),
+                                                 _mm512_srli_epi16(codes, 8)),
+                                _mm512_set1_epi16(static_cast<short>(
+                                    tables::first_syllable_lead * syllable_row_width + 0x80)));
+    }
+
     // A chunk at `in` (which begins a token) of syllables and ASCII bytes,
     // some of each, written with no lookup or store per code: the letter
     // indices of its codes come from two gathers, the letters from tables in
@@ -264,12 +274,7 @@ struct Avx512 {
         const auto odd = static_cast<__mmask32>(_pext_u64(syllables, 0xAAAAAAAAAAAAAAAAU));
         const __m512i bytes = _mm512_loadu_si512(in);
         const __m512i codes = _mm512_mask_blend_epi16(odd, bytes, _mm512_loadu_si512(in + 1));
-        const __m512i places =
-            _mm512_sub_epi16(_mm512_add_epi16(_mm512_and_si512(_mm512_slli_epi16(codes, 7),
-                                                               _mm512_set1_epi16(0x7F80)),
-                                              _mm512_srli_epi16(codes, 8)),
-                             _mm512_set1_epi16(static_cast<short>(
-                                 tables::first_syllable_lead * syllable_row_width + 0x80)));
+        const __m512i places = syllable_places(codes);
         const __mmask32 lanes = even | odd;
         const __m512i low_entries = _mm512_mask_i32gather_epi32(
             _mm512_setzero_si512(), static_cast<__mmask16>(lanes),
@@ -357,12 +362,7 @@ struct Avx512 {
     // bytes past its output.
     static char* put_syllables_after_syllable(const unsigned char* in, char* out) {
         const __m512i codes = _mm512_loadu_si512(in);
-        const __m512i places =
-            _mm512_sub_epi16(_mm512_add_epi16(_mm512_and_si512(_mm512_slli_epi16(codes, 7),
-                                                               _mm512_set1_epi16(0x7F80)),
-                                              _mm512_srli_epi16(codes, 8)),
-                             _mm512_set1_epi16(static_cast<short>(
-                                 tables::first_syllable_lead * syllable_row_width + 0x80)));
+        const __m512i places = syllable_places(codes);
         const __m512i pieces[4] = {texts_of(0xFE, _mm512_maskz_extracti32x4_epi32(0xF, places, 0)),
                                    texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 1)),
                                    texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 2)),
