@@ -1,0 +1,83 @@
+// A chunk of 32 syllables in the AVX2 kernel: the place of each code in a
+// table of the 2,350 syllables' texts comes from the vector unit, one
+// multiply-add of each lead and second byte, and each text is one 8-byte load
+// and store. The table (18 KiB, eight bytes a syllable) stays in the
+// first-level cache, where the token tables, by token id and twice as wide,
+// are read from the second; and no token id is looked up first. Four codes
+// to a gather (vpgatherdq) ran slower than these loads on Zen 5, and so did
+// a chunk of syllables and ASCII built in slots of 8 bytes a byte, both by
+// gathers and by these loads, against the kernel's walk code by code.
+//
+// Included by the AVX2 kernel inside its instruction-set region, after
+// walk_chunks.hpp; <immintrin.h> and <cstring> come before the region.
+#pragma once
+
+#if !defined(HANFOLD_KERNEL_BASE)
+#error "include kernel_base.hpp before the target region"
+#endif
+
+namespace hanfold {
+namespace {
+
+// Each syllable's text by (lead - B0) * 94 + (second - A1): the letters from
+// byte 0, and their count in byte 7.
+struct Avx2SyllableTexts {
+    alignas(64) std::uint64_t texts[tables::ks_syllable_count];
+};
+
+constexpr Avx2SyllableTexts make_avx2_syllable_texts() {
+    Avx2SyllableTexts table{};
+    for (std::size_t n = 0; n < tables::ks_syllable_count; ++n) {
+        const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
+        const tables::SyllableParts parts = tables::syllable_parts(s);
+        const std::string_view letters[] = {tables::initial_letters[parts.initial],
+                                            tables::medial_letters[parts.medial],
+                                            tables::final_letters[parts.final]};
+        std::uint64_t text = 0;
+        unsigned length = 0;
+        for (const std::string_view part : letters)
+            for (const char letter : part)
+                text |= std::uint64_t{static_cast<unsigned char>(letter)} << (8 * length++);
+        table.texts[n] = text | std::uint64_t{length} << 56;
+    }
+    return table;
+}
+
+constexpr Avx2SyllableTexts avx2_syllable_texts = make_avx2_syllable_texts();
+
+// A text's length sits in its last byte: no text has more than five letters.
+inline constexpr unsigned avx2_text_length_shift = 56;
+
+// The places in avx2_syllable_texts of the codes in 32-bit lanes that hold a
+// lead and a second byte as two 16-bit words.
+inline __m256i avx2_text_places(__m256i pairs) {
+    const __m256i weights = _mm256_set1_epi32(static_cast<int>(tables::ks_byte_count | 1U << 16));
+    const __m256i first = _mm256_set1_epi32(static_cast<int>(
+        tables::first_syllable_lead * tables::ks_byte_count + tables::ks_byte_first));
+    return _mm256_sub_epi32(_mm256_madd_epi16(pairs, weights), first);
+}
+
+// The 16 bytes at p, each widened to 16 bits.
+inline __m256i avx2_widened(const unsigned char* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The codes at bytes 2..63 of a chunk of 32 syllables, each after a
+// syllable. Writes up to 8 bytes past its output: the next text overwrites
+// what a text's store leaves past its letters.
+inline char* avx2_put_syllables_after_syllable(const unsigned char* in, char* out) {
+    alignas(32) std::uint32_t places[32];
+    for (std::size_t quarter = 0; quarter < 4; ++quarter)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(places + 8 * quarter),
+                           avx2_text_places(avx2_widened(in + 16 * quarter)));
+#pragma GCC unroll 32
+    for (std::size_t n = 1; n < 32; ++n) {
+        const std::uint64_t text = avx2_syllable_texts.texts[places[n]];
+        std::memcpy(out, &text, sizeof text);
+        out += text >> avx2_text_length_shift;
+    }
+    return out;
+}
+
+} // namespace
+} // namespace hanfold
