@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
+#include "avx2_syllables.hpp"
 #include "walk_chunks.hpp"
 
 namespace hanfold {
@@ -30,6 +31,9 @@ struct Avx2 {
                 _mm256_cmpeq_epi8(_mm256_min_epu8(_mm256_max_epu8(bytes, low), high), bytes));
         }
         return _mm256_movemask_epi8(inside) == -1;
+    }
+    static char* put_syllables_after_syllable(const unsigned char* in, char* out) {
+        return avx2_put_syllables_after_syllable(in, out);
     }
     // The first 32 bytes whatever the count: a loop's exit would be
     // mispredicted between runs of 0, 1 and more.
