@@ -98,11 +98,19 @@ TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
 }
 
 // Every syllable of the block, in words and back to back, so that each
-// one's letters are looked up in each of the kernel's own tables.
+// one's letters are looked up in each of the kernel's own tables: back to
+// back after none and after one syllable, so that each is at some chunk's
+// first code and at a later one.
 TEST_P(SyllablePath, EverySyllableOfTheBlock) {
     const Kernel& kernel = *GetParam();
-    for (const std::size_t word : {std::size_t{3}, std::size_t{2350}}) {
+    const struct {
+        std::size_t word;
+        std::size_t lead_in;
+    } cases[] = {{3, 0}, {2350, 0}, {2350, 1}};
+    for (const auto& [word, lead_in] : cases) {
         std::string input;
+        for (std::size_t n = 0; n < lead_in; ++n)
+            put_syllable(input, n);
         for (std::size_t n = 0; n < 2350; ++n) {
             put_syllable(input, n);
             if (n % word == word - 1)
@@ -111,7 +119,7 @@ TEST_P(SyllablePath, EverySyllableOfTheBlock) {
         for (const std::size_t block : {input.size(), std::size_t{1000}, std::size_t{129}})
             ASSERT_EQ(convert_with(kernel, input, Unmapped::marker, {block}),
                       reference_convert(input, Unmapped::marker))
-                << "words of " << word << ", blocks of " << block;
+                << "words of " << word << " after " << lead_in << ", blocks of " << block;
     }
 }
 
