@@ -43,7 +43,7 @@ constexpr Avx2SyllableTexts make_avx2_syllable_texts() {
     return table;
 }
 
-constexpr Avx2SyllableTexts avx2_syllable_texts = make_avx2_syllable_texts();
+inline constexpr Avx2SyllableTexts avx2_syllable_texts = make_avx2_syllable_texts();
 
 // A text's length sits in its last byte: no text has more than five letters.
 inline constexpr unsigned avx2_text_length_shift = 56;
