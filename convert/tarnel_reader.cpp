@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #if !defined(HANFOLD_PORTABLE) && defined(__SSE2__)
@@ -10,6 +11,8 @@
 #define HANFOLD_UNFOLD_SSE2 1
 #endif
 
+#include "tarnel_groups.hpp"
+#include "tarnel_groups_avx512.hpp"
 #include "unfold_tables.hpp"
 
 namespace hanfold {
@@ -101,15 +104,6 @@ char* put_syllable(char* out, std::uint32_t scalar) {
         text = __builtin_bswap32(text);
     std::memcpy(out, &text, sizeof text);
     return out + 3;
-}
-
-// Eight bytes from `p` as a little-endian number; all eight readable.
-std::uint64_t load_8(const unsigned char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
-    return word;
 }
 
 // Eight bytes from `p` as a little-endian number, zeros for those at `end`
@@ -325,18 +319,13 @@ LetterMasks letter_masks_32(const unsigned char* p) {
 
 // ---- Runs of groups, 64 bytes at a time -------------------------------------------
 
-// Where the bytes of 64 from a window's start have a kind, bit n for byte n.
-struct WindowMasks {
-    std::uint64_t letters;  // ASCII letters and the apostrophe
-    std::uint64_t vowels;   // a, e, i, o, u, y
-    std::uint64_t specials; // a byte that may begin something: high, "\", "[", "<"
-    std::uint64_t groups;   // the "\" of a "\hg{"
-    std::uint64_t closes;   // "}"
-};
-
 // The masks of the 64 bytes at `p`, of which 67 are readable: sixteen at a
 // time with SSE2, else eight.
-WindowMasks window_masks(const unsigned char* p) {
+struct BaselineMasks {
+    static WindowMasks of(const unsigned char* p);
+};
+
+WindowMasks BaselineMasks::of(const unsigned char* p) {
     WindowMasks masks{};
 #if defined(HANFOLD_UNFOLD_SSE2)
     const auto load = [](const unsigned char* at) {
@@ -389,100 +378,6 @@ WindowMasks window_masks(const unsigned char* p) {
     }
 #endif
     return masks;
-}
-
-// The highest set bit of `bits` at or below bit `at`; there is one.
-unsigned highest_at_or_below(std::uint64_t bits, unsigned at) {
-    const std::uint64_t below = at >= 63 ? bits : bits & ((std::uint64_t{2} << at) - 1);
-    return 63U - static_cast<unsigned>(std::countl_zero(below));
-}
-
-// The sound groups from the "\hg{" at `p` on, with the plain text between
-// them, as far as they lie within the 64 bytes from `p` (80 readable): each
-// closed by "}", no byte between two of them that may begin something, and no
-// more than sixteen. The groups' letters are told apart and checked by masks
-// of the whole window, and their syllables read in one loop, each as in
-// put_group_32; the plain text before a group's first syllable is one
-// 16-byte copy. Returns the end of the last group taken, with their text at
-// `out_ref`, or null where the first group is not one to take here.
-[[gnu::noinline]] const unsigned char* put_group_run(const unsigned char* p, char*& out_ref) {
-    using namespace tables;
-    const WindowMasks m = window_masks(p);
-    // A "\hg{" among the last four bytes has its letters past the window.
-    const std::uint64_t groups = m.groups & ((std::uint64_t{1} << 60) - 1);
-    const std::uint64_t firsts = groups << 4;
-    const std::uint64_t sum = m.letters + (firsts & m.letters);
-    const std::uint64_t in_groups = m.letters & ~sum; // the letters of groups
-    const std::uint64_t ends = sum & ~m.letters;      // the byte after each group's letters
-    const std::uint64_t markup = groups | groups << 1 | groups << 2 | groups << 3;
-    const std::uint64_t plain = ~(in_groups | markup | ends);
-    const std::uint64_t group_vowels = m.vowels & in_groups;
-    // Each syllable begins one byte before a run of vowels.
-    const std::uint64_t starts = (group_vowels & ~(group_vowels << 1)) >> 1;
-
-    // The groups taken lie below `cut`. A fault in a group cuts before its
-    // "\hg{"; a fault in plain text, where it is.
-    unsigned cut = 64;
-    const std::uint64_t faults = (ends & ~m.closes) | (firsts & ~starts) |
-                                 (starts & ~(in_groups & ~m.vowels)) |
-                                 (in_groups & (std::uint64_t{1} << 63)); // runs past the window
-    if (faults != 0)
-        cut = highest_at_or_below(groups, static_cast<unsigned>(std::countr_zero(faults)));
-    std::uint64_t long_plain = plain & (plain >> 1);
-    long_plain &= long_plain >> 2;
-    long_plain &= long_plain >> 4;
-    long_plain &= long_plain >> 8;
-    long_plain &= plain >> 16; // seventeen plain bytes in a row
-    const std::uint64_t plain_faults = (m.specials & plain) | long_plain;
-    if (plain_faults != 0)
-        cut = std::min(cut, static_cast<unsigned>(std::countr_zero(plain_faults)));
-    if (cut == 0)
-        return nullptr;
-    const std::uint64_t taken = cut == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cut) - 1;
-    const std::uint64_t taken_ends = ends & taken;
-    if (taken_ends == 0)
-        return nullptr;
-    std::uint64_t rest = starts & taken;
-    std::uint64_t lasts = group_vowels & ~(group_vowels >> 1) & taken;
-    const std::uint64_t taken_firsts = firsts & taken;
-
-    char* out = out_ref;
-    unsigned bad = 0;
-    unsigned after = ~0U; // where the plain text before a first syllable begins, less one
-    do {
-        const auto at = static_cast<unsigned>(std::countr_zero(rest));
-        rest &= rest - 1;
-        const auto last = static_cast<unsigned>(std::countr_zero(lasts));
-        lasts &= lasts - 1;
-        const auto next = static_cast<unsigned>(
-            std::countr_zero(rest | (taken_ends & (~std::uint64_t{0} << at))));
-        // Before a group's first syllable: the plain text since the last group.
-        const auto first = static_cast<unsigned>(taken_firsts >> at) & 1U;
-        const unsigned plain_from = after + first;
-        const unsigned plain_to = at - 4 * first;
-        std::memcpy(out, p + plain_from, 16);
-        out += plain_to - plain_from;
-        after = next;
-
-        const unsigned medial_size = last - at;
-        const unsigned final_size = next - last - 1;
-        const std::uint64_t word = load_8(p + at);
-        const std::uint64_t finals = load_8(p + last + 1);
-        const std::uint32_t medial_bytes =
-            static_cast<std::uint32_t>(word >> 8) & medial_masks[medial_size & 63U];
-        const auto final_bytes = static_cast<unsigned>(finals) & final_masks[final_size & 63U];
-        const int number = initial_indices[word & 0xFFU] +
-                           medial_indices_by_hash[medial_hash(medial_bytes)] +
-                           final_indices_by_bytes[final_bytes];
-        bad |= (static_cast<unsigned>(number) >> 31) | static_cast<unsigned>(final_size > 2);
-        std::memcpy(out, &syllable_texts[static_cast<unsigned>(number) & (syllable_text_slots - 1)],
-                    sizeof(Utf8Text));
-        out += 3;
-    } while (rest != 0);
-    if (bad != 0)
-        return nullptr;
-    out_ref = out;
-    return p + 64 - std::countl_zero(taken_ends); // past the last "}"
 }
 
 struct GroupEnd {
@@ -664,10 +559,22 @@ const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
     return text.length != 0 ? &text : nullptr;
 }
 
+// The runs of groups for this CPU: the widest it has, unless HANFOLD_KERNEL
+// names another kernel, as it does for hanfold.
+const unsigned char* (*chosen_group_run())(const unsigned char*, const unsigned char*, char*&) {
+#if defined(HANFOLD_UNFOLD_AVX512)
+    const char* kernel = std::getenv("HANFOLD_KERNEL");
+    if ((kernel == nullptr || std::strcmp(kernel, "avx512") == 0) && group_run_avx512_runs_here())
+        return put_group_run_avx512;
+#endif
+    return put_group_run<BaselineMasks>;
+}
+
 } // namespace
 
 TarnelReader::TarnelReader(UnfoldOptions options, std::size_t group_limit)
-    : options_(options), group_limit_(std::min(group_limit, default_group_limit)) {}
+    : options_(options), group_limit_(std::min(group_limit, default_group_limit)),
+      group_run_(group_limit_ >= 64 ? chosen_group_run() : nullptr) {}
 
 // Converts [p, end) and returns where it stopped: `end`, or, unless
 // `at_end`, the first byte of a construct that the bytes up to `end` do not
@@ -760,8 +667,9 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 const unsigned char* const limit =
                     letters + std::min(static_cast<std::size_t>(end - letters), group_limit_ + 1);
                 write_plain(p);
-                if (end - p >= 80 && group_limit_ >= 64) {
-                    const unsigned char* run_end = put_group_run(p, out);
+                if (group_run_ != nullptr &&
+                    end - p >= static_cast<std::ptrdiff_t>(group_run_reach)) {
+                    const unsigned char* run_end = group_run_(p, end, out);
                     if (run_end != nullptr) {
                         done_with(run_end);
                         continue;

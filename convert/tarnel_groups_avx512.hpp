@@ -1,0 +1,20 @@
+// The runs of Hangul groups built for AVX-512 (F and BW) with BMI2, where
+// the build has x86-64: the reader takes them where the CPU has those and
+// HANFOLD_KERNEL names no other kernel.
+#pragma once
+
+#if !defined(HANFOLD_PORTABLE) && defined(__x86_64__)
+#define HANFOLD_UNFOLD_AVX512 1
+
+namespace hanfold {
+
+// put_group_run with a window's masks in a few compares.
+const unsigned char* put_group_run_avx512(const unsigned char* p, const unsigned char* end,
+                                          char*& out);
+
+// Whether the CPU runs put_group_run_avx512.
+bool group_run_avx512_runs_here();
+
+} // namespace hanfold
+
+#endif
