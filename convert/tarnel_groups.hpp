@@ -31,8 +31,7 @@ inline std::uint64_t load_8(const unsigned char* p) {
 
 // The bytes a run of groups may read from its window's start: the 64, what
 // a "\hg{" at its end and a copy of plain text from it read past them.
-inline constexpr std::size_t group_run_reach = 80;
-static_assert(group_run_reach >= 64 + 16);
+inline constexpr std::size_t group_run_reach = 128;
 
 // Where the bytes of 64 from a window's start have a kind, bit n for byte n.
 struct WindowMasks {
@@ -59,6 +58,56 @@ inline unsigned highest_at_or_below(std::uint64_t bits, unsigned at) {
     return 63U - static_cast<unsigned>(std::countl_zero(below));
 }
 
+// The groups a window takes, bit n for byte n: their syllables' first
+// letters, the "}" of each, and the first letter of each.
+struct TakenGroups {
+    std::uint64_t starts;
+    std::uint64_t ends;
+    std::uint64_t firsts;
+};
+
+// Writes the groups of the window at `p` with the plain text before each,
+// syllable by syllable, each from the hash of its tail; false, with nothing
+// written at `out_ref`, where a code is none.
+inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken, char*& out_ref) {
+    using namespace tables;
+    std::uint64_t rest = taken.starts;
+    char* out = out_ref;
+    const SyllableReading& reading = syllable_reading;
+    std::uint64_t bad = 0;
+    unsigned numbers = 0;
+    unsigned after = ~0U; // where the plain text before a first syllable begins, less one
+    do {
+        // Every count here has a bit to find: `rest` holds this syllable's
+        // start, and a syllable is followed by the next or by its group's end.
+        const auto at = static_cast<unsigned>(__builtin_ctzll(rest));
+        rest &= rest - 1;
+        const auto next =
+            static_cast<unsigned>(__builtin_ctzll(rest | (taken.ends & (~std::uint64_t{0} << at))));
+        // Before a group's first syllable: the plain text since the last group.
+        const auto first = static_cast<unsigned>(taken.firsts >> at) & 1U;
+        const unsigned plain_from = after + first;
+        const unsigned plain_to = at - 4 * first;
+        std::memcpy(out, p + plain_from, 16);
+        out += plain_to - plain_from;
+        after = next;
+
+        const std::uint64_t word = load_8(p + at);
+        const std::uint64_t tail = (word >> 8) & tail_masks[(next - at - 1) & 63U];
+        const std::uint64_t entry = reading.tail_entries[tail_hash(tail)];
+        const auto number = static_cast<unsigned>(reading.initials[word & 0xFFU] +
+                                                  static_cast<int>(entry >> tail_part_shift));
+        bad |= (entry & tail_bytes_mask) ^ tail;
+        numbers |= number; // no_part leaves bits past the syllables set
+        std::memcpy(out, &reading.texts[number & (syllable_text_slots - 1)], sizeof(Utf8Text));
+        out += 3;
+    } while (rest != 0);
+    if (bad != 0 || numbers >= syllable_text_slots)
+        return false;
+    out_ref = out;
+    return true;
+}
+
 // The sound groups in the 64 bytes from `p` (80 readable), from the first
 // on, with the plain text before each: each closed by "}", no byte of the
 // plain text that may begin something, and no more than sixteen of them
@@ -67,7 +116,8 @@ inline unsigned highest_at_or_below(std::uint64_t bits, unsigned at) {
 // hash of its tail; the plain text before a group's first syllable is one
 // 16-byte copy. Returns the end of the last group taken, with the text up to
 // there at `out_ref`, or null where the window begins with no group to take
-// here. Masks::of(p) gives the WindowMasks of the 64 bytes at p.
+// here. Masks::of(p) gives the WindowMasks of the 64 bytes at p, and
+// Masks::put_taken writes the groups taken as put_taken_syllables does.
 template <typename Masks>
 const unsigned char* put_window(const unsigned char* p, char*& out_ref) {
     using namespace tables;
@@ -106,42 +156,8 @@ const unsigned char* put_window(const unsigned char* p, char*& out_ref) {
     const std::uint64_t taken_ends = ends & taken;
     if (taken_ends == 0)
         return nullptr;
-    std::uint64_t rest = starts & taken;
-    const std::uint64_t taken_firsts = firsts & taken;
-
-    char* out = out_ref;
-    const SyllableReading& reading = syllable_reading;
-    std::uint64_t bad = 0;
-    unsigned numbers = 0;
-    unsigned after = ~0U; // where the plain text before a first syllable begins, less one
-    do {
-        // Every count here has a bit to find: `rest` holds this syllable's
-        // start, and a syllable is followed by the next or by its group's end.
-        const auto at = static_cast<unsigned>(__builtin_ctzll(rest));
-        rest &= rest - 1;
-        const auto next =
-            static_cast<unsigned>(__builtin_ctzll(rest | (taken_ends & (~std::uint64_t{0} << at))));
-        // Before a group's first syllable: the plain text since the last group.
-        const auto first = static_cast<unsigned>(taken_firsts >> at) & 1U;
-        const unsigned plain_from = after + first;
-        const unsigned plain_to = at - 4 * first;
-        std::memcpy(out, p + plain_from, 16);
-        out += plain_to - plain_from;
-        after = next;
-
-        const std::uint64_t word = load_8(p + at);
-        const std::uint64_t tail = (word >> 8) & tail_masks[(next - at - 1) & 63U];
-        const std::uint64_t entry = reading.tail_entries[tail_hash(tail)];
-        const auto number = static_cast<unsigned>(reading.initials[word & 0xFFU] +
-                                                  static_cast<int>(entry >> tail_part_shift));
-        bad |= (entry & tail_bytes_mask) ^ tail;
-        numbers |= number; // no_part leaves bits past the syllables set
-        std::memcpy(out, &reading.texts[number & (syllable_text_slots - 1)], sizeof(Utf8Text));
-        out += 3;
-    } while (rest != 0);
-    if (bad != 0 || numbers >= syllable_text_slots)
+    if (!Masks::put_taken(p, {starts & taken, taken_ends, firsts & taken}, out_ref))
         return nullptr;
-    out_ref = out;
     return p + 64 - std::countl_zero(taken_ends); // past the last "}"
 }
 

@@ -1,4 +1,5 @@
-// The runs of Hangul groups built for AVX-512 (F and BW) with BMI2, where
+// The runs of Hangul groups built for AVX-512 (F, BW, DQ, VBMI, VBMI2) with
+// BMI2, where
 // the build has x86-64: the reader takes them where the CPU has those and
 // HANFOLD_KERNEL names no other kernel.
 #pragma once

@@ -323,6 +323,9 @@ LetterMasks letter_masks_32(const unsigned char* p) {
 // time with SSE2, else eight.
 struct BaselineMasks {
     static WindowMasks of(const unsigned char* p);
+    static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out) {
+        return put_taken_syllables(p, taken, out);
+    }
 };
 
 WindowMasks BaselineMasks::of(const unsigned char* p) {
