@@ -1,0 +1,61 @@
+// Tarnel texts of runs of Hangul groups, as hanunfold's group reader takes
+// them a window at a time: chains of sound groups with plain text between
+// them of every length up to one past what one copy takes, long groups of
+// more syllables than a window reads at once, and in many chains, at a
+// random place, a piece that ends a run: a malformed code, a group not
+// closed or broken by a blank, a pair, a transliteration, markup.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "letters.hpp"
+#include "random.hpp"
+
+namespace hanfold::testing {
+
+// Syllable codes back to back, `count` of them, any of the 11,172.
+inline std::string random_codes(Random& random, std::size_t count) {
+    std::string codes;
+    for (std::size_t n = 0; n < count; ++n)
+        codes += std::string(tables::initial_letters[random.below(19)]) +
+                 std::string(tables::medial_letters[random.below(21)]) +
+                 std::string(tables::final_letters[random.below(28)]);
+    return codes;
+}
+
+inline std::string group_runs_text(Random& random, std::size_t chains) {
+    const std::string plains[] = {"",
+                                  " ",
+                                  ", ",
+                                  ".\n",
+                                  "x]",
+                                  "}",
+                                  std::string(15, 'y'),
+                                  std::string(16, 'y'),
+                                  std::string(17, 'z'),
+                                  "\t"};
+    const std::string stops[] = {"\\hg{an}",      "\\hg{hanx}", "\\hg{hangsa}",  "\\hg{}",
+                                 "\\hg{han gyr}", "\\hg{han",   "\\hg{ha\ngyr}", "[k]",
+                                 "<ae>",          "\x88\x9f",   "\\item[a]",     "\\hg{ga\x88}",
+                                 "[0xb0a1]",      "\\\\hg{ga}", "\\hg{A}",       "\\hg{gaiai}"};
+    std::string text;
+    for (std::size_t chain = 0; chain < chains; ++chain) {
+        // Where the first group begins: anywhere in a window.
+        text += std::string(random.below(70), 'w') + "\n";
+        const std::size_t groups = 1 + random.below(12);
+        const std::size_t stop_at = random.below(2) == 0 ? random.below(groups) : groups;
+        for (std::size_t group = 0; group < groups; ++group) {
+            if (group == stop_at)
+                text += stops[random.below(std::size(stops))];
+            const std::size_t syllables =
+                random.below(8) == 0 ? 12 + random.below(20) : 1 + random.below(6);
+            text += "\\hg{" + random_codes(random, syllables) + "}";
+            text += plains[random.below(std::size(plains))];
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+} // namespace hanfold::testing
