@@ -108,18 +108,17 @@ inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken
     return true;
 }
 
-// The sound groups in the 64 bytes from `p` (80 readable), from the first
-// on, with the plain text before each: each closed by "}", no byte of the
-// plain text that may begin something, and no more than sixteen of them
-// before a group. The groups' letters are told apart and checked by masks
-// of the whole window, and their syllables read in one loop, each from the
-// hash of its tail; the plain text before a group's first syllable is one
-// 16-byte copy. Returns the end of the last group taken, with the text up to
-// there at `out_ref`, or null where the window begins with no group to take
-// here. Masks::of(p) gives the WindowMasks of the 64 bytes at p, and
+// The sound groups in the 64 bytes from `p` (group_run_reach readable),
+// from the first on, with the plain text before each: each closed by "}", no
+// byte of the plain text that may begin something, and no more than sixteen
+// of them before a group. The groups' letters are told apart and checked by
+// masks of the whole window. Returns the end of the last group taken, with
+// the text up to there at `out_ref`, or null where the window begins with no
+// group to take here; `more` tells whether the groups may go on in the next
+// window. Masks::of(p) gives the WindowMasks of the 64 bytes at p, and
 // Masks::put_taken writes the groups taken as put_taken_syllables does.
 template <typename Masks>
-const unsigned char* put_window(const unsigned char* p, char*& out_ref) {
+const unsigned char* put_window(const unsigned char* p, char*& out_ref, bool& more) {
     using namespace tables;
     const WindowMasks m = Masks::of(p);
     // A "\hg{" among the last four bytes has its letters past the window.
@@ -134,22 +133,35 @@ const unsigned char* put_window(const unsigned char* p, char*& out_ref) {
     // Each syllable begins one byte before a run of vowels.
     const std::uint64_t starts = (group_vowels & ~(group_vowels << 1)) >> 1;
 
-    // The groups taken lie below `cut`. A fault in a group cuts before its
-    // "\hg{"; a fault in plain text, where it is.
+    // The groups taken lie below `cut`, each whole. A fault in a group cuts
+    // before its "\hg{"; a fault in plain text, where it is.
     unsigned cut = 64;
+    // A run goes on in the next window only where this one ends in a group
+    // that runs past it, or in a "\hg{" too near its end to read.
+    more = true;
     const std::uint64_t faults = (ends & ~m.closes) | (firsts & ~starts) |
                                  (starts & ~(in_groups & ~m.vowels)) |
                                  (in_groups & (std::uint64_t{1} << 63)); // runs past the window
-    if (faults != 0)
-        cut = highest_at_or_below(groups, static_cast<unsigned>(std::countr_zero(faults)));
+    if (faults != 0) {
+        // A fault lies after its group's "\hg{": the byte after its letters
+        // may be the next one's "\".
+        const auto fault = static_cast<unsigned>(std::countr_zero(faults));
+        cut = highest_at_or_below(groups, fault - 1);
+        more = fault == 63;
+    }
     std::uint64_t long_plain = plain & (plain >> 1);
     long_plain &= long_plain >> 2;
     long_plain &= long_plain >> 4;
     long_plain &= long_plain >> 8;
     long_plain &= plain >> 16; // seventeen plain bytes in a row
     const std::uint64_t plain_faults = (m.specials & plain) | long_plain;
-    if (plain_faults != 0)
-        cut = std::min(cut, static_cast<unsigned>(std::countr_zero(plain_faults)));
+    if (plain_faults != 0) {
+        const auto fault = static_cast<unsigned>(std::countr_zero(plain_faults));
+        if (fault < cut) {
+            cut = fault;
+            more = ((m.groups >> fault) & 1U) != 0;
+        }
+    }
     if (cut == 0)
         return nullptr;
     const std::uint64_t taken = cut == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cut) - 1;
@@ -167,12 +179,13 @@ const unsigned char* put_window(const unsigned char* p, char*& out_ref) {
 template <typename Masks>
 const unsigned char* put_group_run(const unsigned char* p, const unsigned char* end, char*& out) {
     const unsigned char* taken = nullptr;
+    bool more = false;
     do {
-        const unsigned char* next = put_window<Masks>(p, out);
+        const unsigned char* next = put_window<Masks>(p, out, more);
         if (next == nullptr)
             break;
         taken = p = next;
-    } while (end - p >= static_cast<std::ptrdiff_t>(group_run_reach));
+    } while (more && end - p >= static_cast<std::ptrdiff_t>(group_run_reach));
     return taken;
 }
 
