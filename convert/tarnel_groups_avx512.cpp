@@ -185,8 +185,8 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
         const auto through = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, end)));
         std::memcpy(out, p + plain_from, 16);
         out += first - 4 - plain_from;
-        _mm512_storeu_si512(out, _mm512_loadu_si512(utf8 + 3 * before));
-        out += 3 * (through - before);
+        _mm512_storeu_si512(out, _mm512_loadu_si512(utf8 + std::size_t{3} * before));
+        out += std::size_t{3} * (through - before);
         plain_from = end + 1;
     } while (firsts != 0);
     out_ref = out;
