@@ -566,8 +566,10 @@ const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
 // names another kernel, as it does for hanfold.
 const unsigned char* (*chosen_group_run())(const unsigned char*, const unsigned char*, char*&) {
 #if defined(HANFOLD_UNFOLD_AVX512)
+    // Unset or empty names none, as for hanfold.
     const char* kernel = std::getenv("HANFOLD_KERNEL");
-    if ((kernel == nullptr || std::strcmp(kernel, "avx512") == 0) && group_run_avx512_runs_here())
+    if ((kernel == nullptr || *kernel == '\0' || std::strcmp(kernel, "avx512") == 0) &&
+        group_run_avx512_runs_here())
         return put_group_run_avx512;
 #endif
     return put_group_run<BaselineMasks>;
