@@ -105,10 +105,10 @@ __m512i set_64(std::uint64_t value) {
 }
 
 // The UTF-8 of eight syllables, one a lane, from the window's two halves
-// and the starts and tail sizes of syllables 8 * half on; the lanes whose
-// codes are none set in `bad`.
+// and the starts and tail sizes of syllables 8 * half on, of which the lanes
+// in `present` are there; those whose codes are none set in `bad`.
 __m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_sizes, unsigned half,
-                       __mmask8& bad) {
+                       __mmask8 present, __mmask8& bad) {
     using namespace tables;
     const __m512i lanes = load_layout(layout.lanes[half]);
     const __m512i lane_starts = _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, lanes, starts);
@@ -120,7 +120,7 @@ __m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_s
     const __m512i slots = _mm512_maskz_srli_epi64(
         0xFF, _mm512_mullo_epi64(tails, set_64(tail_hash_multiplier)), 64 - tail_hash_bits);
     const __m512i entries =
-        _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), 0xFF, slots,
+        _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, slots,
                                     syllable_reading.tail_entries.data(), sizeof(std::uint64_t));
     // The initial, a letter below 0x80, and its part, sign and all.
     const __m512i initial = _mm512_and_si512(
@@ -161,9 +161,12 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     const __m512i tail_sizes = _mm512_sub_epi8(_mm512_sub_epi8(ends, starts), _mm512_set1_epi8(1));
     __mmask8 bad_low = 0;
     __mmask8 bad_high = 0;
-    const __m512i utf8_low = syllables_utf8(low, high, starts, tail_sizes, 0, bad_low);
-    const __m512i utf8_high = syllables_utf8(low, high, starts, tail_sizes, 1, bad_high);
+    // Only the syllables there are gathered for.
     const auto present = static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
+    const __m512i utf8_low =
+        syllables_utf8(low, high, starts, tail_sizes, 0, static_cast<__mmask8>(present), bad_low);
+    const __m512i utf8_high = syllables_utf8(low, high, starts, tail_sizes, 1,
+                                             static_cast<__mmask8>(present >> 8), bad_high);
     if (((static_cast<std::uint32_t>(bad_low) | static_cast<std::uint32_t>(bad_high) << 8) &
          present) != 0)
         return false;
