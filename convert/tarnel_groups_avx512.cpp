@@ -196,11 +196,79 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     return true;
 }
 
+// The bytes of a marker of a KS code, eight to a lane: "[0x", four hex
+// digits and "]".
+constexpr std::uint64_t marker_frame_mask = 0xFF00000000FFFFFFU;
+constexpr std::uint64_t marker_frame = std::uint64_t{']'} << 56 | std::uint64_t{'x'} << 16 |
+                                       std::uint64_t{'0'} << 8 | std::uint64_t{'['};
+constexpr std::uint64_t marker_digits = 0x3C3C3C3C3C3C3C3CU; // bytes 2..5, after a shift by one
+
+// The three bytes of UTF-8 of each of eight lanes' texts, packed.
+struct MarkerPacking {
+    alignas(64) unsigned char from[64];
+};
+constexpr MarkerPacking make_marker_packing() {
+    MarkerPacking packing{};
+    for (unsigned n = 0; n < 64; ++n)
+        packing.from[n] = static_cast<unsigned char>(n < 24 ? 4 * (n / 3) + n % 3 : 0);
+    return packing;
+}
+constexpr MarkerPacking marker_packing = make_marker_packing();
+
 } // namespace
 
 const unsigned char* put_group_run_avx512(const unsigned char* p, const unsigned char* end,
                                           char*& out) {
     return put_group_run<Avx512Masks>(p, end, out);
+}
+
+const unsigned char* put_ks_markers_avx512(const unsigned char* p, const unsigned char* end,
+                                           char*& out_ref) {
+    using namespace tables;
+    char* out = out_ref;
+    while (end - p >= 64) {
+        const __m512i bytes = load_64(p);
+        const __mmask8 framed = _mm512_cmpeq_epi64_mask(
+            _mm512_and_si512(bytes, set_64(marker_frame_mask)), set_64(marker_frame));
+        // The digits, one byte lower: bytes 2..5 of each lane.
+        const __m512i digits = _mm512_maskz_srli_epi64(0xFF, bytes, 8);
+        const __m512i decimal = _mm512_sub_epi8(digits, _mm512_set1_epi8('0'));
+        const __m512i letter = _mm512_sub_epi8(digits, _mm512_set1_epi8('a' - 10));
+        const __mmask64 is_decimal = _mm512_cmple_epu8_mask(decimal, _mm512_set1_epi8(9));
+        const __mmask64 is_letter = _mm512_cmple_epu8_mask(
+            _mm512_sub_epi8(digits, _mm512_set1_epi8('a')), _mm512_set1_epi8(5));
+        const __m512i values = _mm512_mask_blend_epi8(is_decimal, letter, decimal);
+        // Bytes 2 and 3 make the lead, 4 and 5 the second byte, as words 1 and 2.
+        const __m512i pairs = _mm512_maddubs_epi16(
+            values, set_64(std::uint64_t{0x0110} << 16 | std::uint64_t{0x0110} << 32));
+        const __m512i lead =
+            _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, pairs, 16), set_64(0xFFFF));
+        const __m512i second =
+            _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, pairs, 32), set_64(0xFFFF));
+        const __mmask8 in_rows =
+            _mm512_cmple_epu64_mask(_mm512_sub_epi64(lead, set_64(0xA1)), set_64(0xFE - 0xA1)) &
+            _mm512_cmple_epu64_mask(_mm512_sub_epi64(second, set_64(0xA1)), set_64(0xFE - 0xA1));
+        const auto hex = static_cast<std::uint64_t>(is_decimal | is_letter);
+        if (framed != 0xFF || in_rows != 0xFF || (~hex & marker_digits) != 0)
+            break;
+        const __m512i slots = _mm512_add_epi64(
+            _mm512_maskz_mul_epu32(0xFF, _mm512_sub_epi64(lead, set_64(0xA1)), set_64(94)),
+            _mm512_sub_epi64(second, set_64(0xA1)));
+        const __m256i texts = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), 0xFF, slots,
+                                                          ks_texts.data(), sizeof(Utf8Text));
+        // Only where each of the eight is a character of three bytes.
+        const __m512i wide = _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), texts, 0);
+        if (_mm512_mask_cmpeq_epi32_mask(0xFF, _mm512_maskz_srli_epi32(0xFFFF, wide, 24),
+                                         _mm512_set1_epi32(3)) != 0xFF)
+            break;
+        _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << 24) - 1,
+                                _mm512_maskz_permutexvar_epi8(
+                                    ~std::uint64_t{0}, load_layout(marker_packing.from), wide));
+        out += 24;
+        p += 64;
+    }
+    out_ref = out;
+    return p;
 }
 
 } // namespace hanfold

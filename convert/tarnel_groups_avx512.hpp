@@ -13,7 +13,13 @@ namespace hanfold {
 const unsigned char* put_group_run_avx512(const unsigned char* p, const unsigned char* end,
                                           char*& out);
 
-// Whether the CPU runs put_group_run_avx512.
+// Markers of KS codes, eight at a time from `p`, as long as 64 bytes before
+// `end` are eight whose characters have three bytes of UTF-8 (the Hanja
+// among them): the first byte not taken, with their text at `out`.
+const unsigned char* put_ks_markers_avx512(const unsigned char* p, const unsigned char* end,
+                                           char*& out);
+
+// Whether the CPU runs put_group_run_avx512 and put_ks_markers_avx512.
 bool group_run_avx512_runs_here();
 
 } // namespace hanfold

@@ -575,11 +575,21 @@ const unsigned char* (*chosen_group_run())(const unsigned char*, const unsigned 
     return put_group_run<BaselineMasks>;
 }
 
+// The markers eight at a time where the runs of groups are the vector ones.
+const unsigned char* (*chosen_ks_markers())(const unsigned char*, const unsigned char*, char*&) {
+#if defined(HANFOLD_UNFOLD_AVX512)
+    if (chosen_group_run() == put_group_run_avx512)
+        return put_ks_markers_avx512;
+#endif
+    return nullptr;
+}
+
 } // namespace
 
 TarnelReader::TarnelReader(UnfoldOptions options, std::size_t group_limit)
     : options_(options), group_limit_(std::min(group_limit, default_group_limit)),
-      group_run_(group_limit_ >= 64 ? chosen_group_run() : nullptr) {}
+      group_run_(group_limit_ >= 64 ? chosen_group_run() : nullptr),
+      ks_markers_(chosen_ks_markers()) {}
 
 // Converts [p, end) and returns where it stopped: `end`, or, unless
 // `at_end`, the first byte of a construct that the bytes up to `end` do not
@@ -755,15 +765,15 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         if (byte == '[') {
             if (!options_.keep_markers && left >= 8 && is_ks_marker(p)) {
                 write_plain(p);
-                const unsigned char* q = p;
-                do {
+                const unsigned char* q = ks_markers_ != nullptr ? ks_markers_(p, end, out) : p;
+                while (end - q >= 8 && is_ks_marker(q)) {
                     const tables::Utf8Text* text = ks_marker_text(q);
                     if (text == nullptr)
                         break;
                     std::memcpy(out, text, sizeof *text);
                     out += text->length;
                     q += 8;
-                } while (end - q >= 8 && is_ks_marker(q));
+                }
                 if (q != p) {
                     done_with(q);
                     continue;

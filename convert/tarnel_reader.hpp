@@ -92,6 +92,9 @@ private:
     // limit is too small for them.
     const unsigned char* (*group_run_)(const unsigned char* p, const unsigned char* end,
                                        char*& out);
+    // The reader of markers eight at a time for this CPU, or null.
+    const unsigned char* (*ks_markers_)(const unsigned char* p, const unsigned char* end,
+                                        char*& out);
     Context context_ = Context::text; // at the end of what has been read
     bool in_control_word_ = false;    // the last block ended in a control word's letters
     std::uint64_t problems_ = 0;

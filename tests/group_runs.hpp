@@ -3,7 +3,9 @@
 // them of every length up to one past what one copy takes, long groups of
 // more syllables than a window reads at once, and in many chains, at a
 // random place, a piece that ends a run: a malformed code, a group not
-// closed or broken by a blank, a pair, a transliteration, markup.
+// closed or broken by a blank, a pair, a transliteration, markup. And runs
+// of markers of KS codes as hanfold writes them for Hanja, which the same
+// reader takes eight at a time, with one now and then that is none of them.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +54,37 @@ inline std::string group_runs_text(Random& random, std::size_t chains) {
                 random.below(8) == 0 ? 12 + random.below(20) : 1 + random.below(6);
             text += "\\hg{" + random_codes(random, syllables) + "}";
             text += plains[random.below(std::size(plains))];
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// Runs of "[0xhhhh]" of codes of every row, Hanja mostly, begun anywhere
+// in a window, and in many of them one marker that ends a run: of a code
+// with no character or one of fewer bytes of UTF-8, of uppercase digits, cut
+// short, or another piece.
+inline std::string marker_runs_text(Random& random, std::size_t runs) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto marker = [](unsigned code) {
+        return std::string("[0x") + hex[code >> 12] + hex[(code >> 8) & 15] +
+               hex[(code >> 4) & 15] + hex[code & 15] + "]";
+    };
+    const std::string stops[] = {marker(0xA5C1), marker(0xA2E6), marker(0xC9A1), marker(0xA1A0),
+                                 "[0xCAA1]",     "[0xcaa1",      "[0xca]",       "\\hg{ga}",
+                                 "[k]",          "\x88\x9f"};
+    std::string text;
+    for (std::size_t run = 0; run < runs; ++run) {
+        text += std::string(random.below(70), 'w');
+        const std::size_t count = 1 + random.below(40);
+        const std::size_t stop_at = random.below(2) == 0 ? random.below(count) : count;
+        for (std::size_t n = 0; n < count; ++n) {
+            if (n == stop_at)
+                text += stops[random.below(std::size(stops))];
+            // Hanja (CA..FD) mostly, any row now and then.
+            const unsigned lead =
+                random.below(4) == 0 ? 0xA1 + random.below(94) : 0xCA + random.below(0xFE - 0xCA);
+            text += marker(lead << 8 | (0xA1 + random.below(94)));
         }
         text += "\n";
     }

@@ -267,6 +267,25 @@ TEST(UnfoldGroupRuns, ChainsAtEveryPlaceOfAWindow) {
     }
 }
 
+// Runs of markers, which the vector reader takes eight at a time, against
+// the reference, whole and in blocks that cut them.
+TEST(UnfoldGroupRuns, MarkerRunsAtEveryPlaceOfAWindow) {
+    for (const char* kernel : {static_cast<const char*>(nullptr), "portable"}) {
+        const KernelVariable variable(kernel);
+        Random random(8227);
+        for (int round = 0; round < 6; ++round) {
+            const std::string input = marker_runs_text(random, 50);
+            for (const auto options : all_unfold_options)
+                for (const std::vector<std::size_t>& blocks : std::vector<std::vector<std::size_t>>{
+                         {input.size()}, {64, 1}, {127, 129, 200}, {1 + random.below(300)}})
+                    ASSERT_EQ(unfold_in_blocks(input, options, blocks),
+                              reference_unfold(input, options))
+                        << "round " << round << (kernel != nullptr ? ", kernel " : "")
+                        << (kernel != nullptr ? kernel : "");
+        }
+    }
+}
+
 // Each cut of a chain of groups: the window ends where the block does.
 TEST(UnfoldGroupRuns, EveryCutOfAChain) {
     Random random(128);
