@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #if !defined(HANFOLD_PORTABLE) && defined(__SSE2__)
@@ -10,6 +11,8 @@
 #define HANFOLD_UNFOLD_SSE2 1
 #endif
 
+#include "tarnel_groups.hpp"
+#include "tarnel_groups_avx512.hpp"
 #include "unfold_tables.hpp"
 
 namespace hanfold {
@@ -101,15 +104,6 @@ char* put_syllable(char* out, std::uint32_t scalar) {
         text = __builtin_bswap32(text);
     std::memcpy(out, &text, sizeof text);
     return out + 3;
-}
-
-// Eight bytes from `p` as a little-endian number; all eight readable.
-std::uint64_t load_8(const unsigned char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
-    return word;
 }
 
 // Eight bytes from `p` as a little-endian number, zeros for those at `end`
@@ -323,6 +317,72 @@ LetterMasks letter_masks_32(const unsigned char* p) {
     return letters + size;
 }
 
+// ---- Runs of groups, 64 bytes at a time -------------------------------------------
+
+// The masks of the 64 bytes at `p`, of which 67 are readable: sixteen at a
+// time with SSE2, else eight.
+struct BaselineMasks {
+    static WindowMasks of(const unsigned char* p);
+    static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out) {
+        return put_taken_syllables(p, taken, out);
+    }
+};
+
+WindowMasks BaselineMasks::of(const unsigned char* p) {
+    WindowMasks masks{};
+#if defined(HANFOLD_UNFOLD_SSE2)
+    const auto load = [](const unsigned char* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    const auto is = [](__m128i bytes, char c) {
+        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+    };
+    for (unsigned n = 0; n < 64; n += 16) {
+        const __m128i bytes = load(p + n);
+        const __m128i vowels =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(is(bytes, 'a'), is(bytes, 'e')),
+                                      _mm_or_si128(is(bytes, 'i'), is(bytes, 'o'))),
+                         _mm_or_si128(is(bytes, 'u'), is(bytes, 'y')));
+        // With bit 0x20 set, a letter lies in a..z, which the addition moves
+        // to the 26 lowest signed bytes; no other byte lands there.
+        const __m128i moved = _mm_add_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)),
+                                           _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+        const __m128i letters =
+            _mm_or_si128(_mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + 26)), is(bytes, '\''));
+        const __m128i backslashes = is(bytes, '\\');
+        const __m128i specials = _mm_or_si128(_mm_or_si128(bytes, backslashes),
+                                              _mm_or_si128(is(bytes, '['), is(bytes, '<')));
+        const __m128i groups =
+            _mm_and_si128(_mm_and_si128(backslashes, is(load(p + n + 1), 'h')),
+                          _mm_and_si128(is(load(p + n + 2), 'g'), is(load(p + n + 3), '{')));
+        const auto mask = [](__m128i marks) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(marks)));
+        };
+        masks.letters |= mask(letters) << n;
+        masks.vowels |= mask(vowels) << n;
+        masks.specials |= mask(specials) << n;
+        masks.groups |= mask(groups) << n;
+        masks.closes |= mask(is(bytes, '}')) << n;
+    }
+#else
+    for (unsigned n = 0; n < 64; n += 8) {
+        const std::uint64_t word = load_8(p + n);
+        const std::uint64_t backslashes = bytes_equal(word, '\\');
+        const std::uint64_t groups = backslashes & bytes_equal(load_8(p + n + 1), 'h') &
+                                     bytes_equal(load_8(p + n + 2), 'g') &
+                                     bytes_equal(load_8(p + n + 3), '{');
+        masks.letters |= gather_tops(letter_tops(word)) << n;
+        masks.vowels |= gather_tops(vowel_tops(word)) << n;
+        masks.specials |= gather_tops((word & tops) | backslashes | bytes_equal(word, '[') |
+                                      bytes_equal(word, '<'))
+                          << n;
+        masks.groups |= gather_tops(groups) << n;
+        masks.closes |= gather_tops(bytes_equal(word, '}')) << n;
+    }
+#endif
+    return masks;
+}
+
 struct GroupEnd {
     const unsigned char* end; // the first byte after the codes
     bool sound;               // every code is a syllable code
@@ -502,10 +562,34 @@ const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
     return text.length != 0 ? &text : nullptr;
 }
 
+// The runs of groups for this CPU: the widest it has, unless HANFOLD_KERNEL
+// names another kernel, as it does for hanfold.
+const unsigned char* (*chosen_group_run())(const unsigned char*, const unsigned char*, char*&) {
+#if defined(HANFOLD_UNFOLD_AVX512)
+    // Unset or empty names none, as for hanfold.
+    const char* kernel = std::getenv("HANFOLD_KERNEL");
+    if ((kernel == nullptr || *kernel == '\0' || std::strcmp(kernel, "avx512") == 0) &&
+        group_run_avx512_runs_here())
+        return put_group_run_avx512;
+#endif
+    return put_group_run<BaselineMasks>;
+}
+
+// The markers eight at a time where the runs of groups are the vector ones.
+const unsigned char* (*chosen_ks_markers())(const unsigned char*, const unsigned char*, char*&) {
+#if defined(HANFOLD_UNFOLD_AVX512)
+    if (chosen_group_run() == put_group_run_avx512)
+        return put_ks_markers_avx512;
+#endif
+    return nullptr;
+}
+
 } // namespace
 
 TarnelReader::TarnelReader(UnfoldOptions options, std::size_t group_limit)
-    : options_(options), group_limit_(std::min(group_limit, default_group_limit)) {}
+    : options_(options), group_limit_(std::min(group_limit, default_group_limit)),
+      group_run_(group_limit_ >= 64 ? chosen_group_run() : nullptr),
+      ks_markers_(chosen_ks_markers()) {}
 
 // Converts [p, end) and returns where it stopped: `end`, or, unless
 // `at_end`, the first byte of a construct that the bytes up to `end` do not
@@ -598,6 +682,14 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 const unsigned char* const limit =
                     letters + std::min(static_cast<std::size_t>(end - letters), group_limit_ + 1);
                 write_plain(p);
+                if (group_run_ != nullptr &&
+                    end - p >= static_cast<std::ptrdiff_t>(group_run_reach)) {
+                    const unsigned char* run_end = group_run_(p, end, out);
+                    if (run_end != nullptr) {
+                        done_with(run_end);
+                        continue;
+                    }
+                }
                 char* syllables = out;
                 const unsigned char* q = letters;
                 bool sound = false;
@@ -673,15 +765,15 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         if (byte == '[') {
             if (!options_.keep_markers && left >= 8 && is_ks_marker(p)) {
                 write_plain(p);
-                const unsigned char* q = p;
-                do {
+                const unsigned char* q = ks_markers_ != nullptr ? ks_markers_(p, end, out) : p;
+                while (end - q >= 8 && is_ks_marker(q)) {
                     const tables::Utf8Text* text = ks_marker_text(q);
                     if (text == nullptr)
                         break;
                     std::memcpy(out, text, sizeof *text);
                     out += text->length;
                     q += 8;
-                } while (end - q >= 8 && is_ks_marker(q));
+                }
                 if (q != p) {
                     done_with(q);
                     continue;

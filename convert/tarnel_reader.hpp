@@ -88,6 +88,13 @@ private:
 
     UnfoldOptions options_;
     std::size_t group_limit_;
+    // The reader of runs of groups for this CPU, or null where the group
+    // limit is too small for them.
+    const unsigned char* (*group_run_)(const unsigned char* p, const unsigned char* end,
+                                       char*& out);
+    // The reader of markers eight at a time for this CPU, or null.
+    const unsigned char* (*ks_markers_)(const unsigned char* p, const unsigned char* end,
+                                        char*& out);
     Context context_ = Context::text; // at the end of what has been read
     bool in_control_word_ = false;    // the last block ended in a control word's letters
     std::uint64_t problems_ = 0;

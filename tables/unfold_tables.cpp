@@ -388,6 +388,42 @@ constexpr bool keys_distinct(const std::array<std::string_view, N>& list, Key ke
 static_assert(keys_distinct(medial_letters, medial_key_of) &&
               keys_distinct(final_letters, final_key_of));
 
+inline constexpr std::size_t tail_slots = std::size_t{1} << tail_hash_bits;
+
+constexpr std::uint64_t tail_bytes_of(std::size_t medial, std::size_t final) {
+    std::uint64_t bytes = 0;
+    unsigned at = 0;
+    for (const auto letters : {medial_letters[medial], final_letters[final]})
+        for (const char c : letters)
+            bytes |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * at++);
+    return bytes;
+}
+
+constexpr std::array<std::uint64_t, tail_slots> make_tail_entries() {
+    std::array<std::uint64_t, tail_slots> entries{};
+    for (std::size_t m = 0; m < medial_letters.size(); ++m)
+        for (std::size_t f = 0; f < final_letters.size(); ++f) {
+            const std::uint64_t bytes = tail_bytes_of(m, f);
+            entries[tail_hash(bytes)] = bytes | std::uint64_t{m * final_letters.size() + f}
+                                                    << tail_part_shift;
+        }
+    return entries;
+}
+
+// Each of the 588 tails has a slot of its own, and its bytes fit the entry.
+constexpr bool tails_have_slots() {
+    std::array<bool, tail_slots> taken{};
+    for (std::size_t m = 0; m < medial_letters.size(); ++m)
+        for (std::size_t f = 0; f < final_letters.size(); ++f) {
+            const std::uint64_t bytes = tail_bytes_of(m, f);
+            if (taken[tail_hash(bytes)] || (bytes & ~tail_bytes_mask) != 0)
+                return false;
+            taken[tail_hash(bytes)] = true;
+        }
+    return true;
+}
+static_assert(tails_have_slots());
+
 constexpr std::array<Utf8Text, syllable_text_slots> make_syllable_texts() {
     std::array<Utf8Text, syllable_text_slots> texts{};
     for (std::size_t n = 0; n < syllable_count; ++n)
@@ -456,6 +492,8 @@ const std::array<std::int16_t, 512> medial_indices = make_medial_indices();
 const std::array<std::int16_t, medial_hash_slots> medial_indices_by_hash =
     make_medial_indices_by_hash();
 const std::array<Utf8Text, syllable_text_slots> syllable_texts = make_syllable_texts();
+const SyllableReading syllable_reading = {make_tail_entries(), make_syllable_texts(),
+                                          make_initial_indices()};
 const std::array<std::uint8_t, 256> final_letter_numbers = built_final_letter_numbers;
 const std::array<std::int16_t, final_key_count> final_indices = make_final_indices();
 const std::array<std::int16_t, 65536> final_indices_by_bytes = make_final_indices_by_bytes();

@@ -96,10 +96,36 @@ constexpr std::size_t final_bytes_key(unsigned b1, unsigned b2) {
 }
 extern const std::array<std::int16_t, 65536> final_indices_by_bytes;
 
+// A syllable code's tail, its medial and final letters (one to five bytes,
+// the first in the low byte), by tail_hash: the entry holds the tail's bytes
+// in its low 40 bits and what the tail adds to the syllable's number (the
+// medial's index times 28 plus the final's) from bit 48; an entry whose bytes
+// differ is no tail. Every tail has a slot of its own (unfold_tables.cpp
+// proves it), so one lookup and one compare read the letters after the
+// initial; the empty slots hold 0, which no tail is.
+inline constexpr std::uint64_t tail_hash_multiplier = 0xC837464B38EAECE9U;
+inline constexpr unsigned tail_hash_bits = 13;
+constexpr std::size_t tail_hash(std::uint64_t bytes) {
+    return static_cast<std::size_t>((bytes * tail_hash_multiplier) >> (64 - tail_hash_bits));
+}
+inline constexpr std::uint64_t tail_bytes_mask = (std::uint64_t{1} << 40) - 1;
+inline constexpr unsigned tail_part_shift = 48;
+
 // The UTF-8 of each syllable by its number, for one load and one store; the
 // slots past the last syllable, which only a bad code reaches, are empty.
 inline constexpr std::size_t syllable_text_slots = 16384;
 extern const std::array<Utf8Text, syllable_text_slots> syllable_texts;
+
+// What a run of groups reads for each syllable, in one object so that one
+// address reaches all three: the tail entries by tail_hash, the initials'
+// parts as initial_indices has them, and the syllables' UTF-8 as
+// syllable_texts has it.
+struct SyllableReading {
+    std::array<std::uint64_t, std::size_t{1} << tail_hash_bits> tail_entries;
+    std::array<Utf8Text, syllable_text_slots> texts;
+    std::array<std::int16_t, 256> initials;
+};
+extern const SyllableReading syllable_reading;
 
 // ---- Jamo transliterations ---------------------------------------------------------
 

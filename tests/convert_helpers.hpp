@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,5 +84,29 @@ inline std::vector<const Kernel*> kernels_that_run_here() {
             running.push_back(&kernel);
     return running;
 }
+
+// Sets or clears HANFOLD_KERNEL for one scope, and puts back what was there.
+class KernelVariable {
+public:
+    explicit KernelVariable(const char* value) {
+        if (const char* old = std::getenv(kernel_variable))
+            saved_ = old;
+        if (value != nullptr)
+            setenv(kernel_variable, value, 1);
+        else
+            unsetenv(kernel_variable);
+    }
+    ~KernelVariable() {
+        if (saved_)
+            setenv(kernel_variable, saved_->c_str(), 1);
+        else
+            unsetenv(kernel_variable);
+    }
+    KernelVariable(const KernelVariable&) = delete;
+    KernelVariable& operator=(const KernelVariable&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 } // namespace hanfold::testing

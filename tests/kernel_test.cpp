@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -272,30 +271,6 @@ TEST(KernelEdges, HiddenHanjaChunkClosesTheGroupBeforeIt) {
         EXPECT_EQ(convert_with(*kernel, input, Unmapped::hidden, {input.size()}), expected)
             << kernel->name;
 }
-
-// Sets or clears HANFOLD_KERNEL for one scope, and puts back what was there.
-class KernelVariable {
-public:
-    explicit KernelVariable(const char* value) {
-        if (const char* old = std::getenv(kernel_variable))
-            saved_ = old;
-        if (value != nullptr)
-            setenv(kernel_variable, value, 1);
-        else
-            unsetenv(kernel_variable);
-    }
-    ~KernelVariable() {
-        if (saved_)
-            setenv(kernel_variable, saved_->c_str(), 1);
-        else
-            unsetenv(kernel_variable);
-    }
-    KernelVariable(const KernelVariable&) = delete;
-    KernelVariable& operator=(const KernelVariable&) = delete;
-
-private:
-    std::optional<std::string> saved_;
-};
 
 TEST(KernelChoice, TheVariableNamesTheKernel) {
     ASSERT_EQ(built_kernels().front().name, "portable");

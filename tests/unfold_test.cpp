@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "group_runs.hpp"
 #include "iconv_text.hpp"
 #include "ks_unicode.hpp"
 #include "letters.hpp"
@@ -242,6 +243,63 @@ TEST(UnfoldDifferential, GroupsOfEveryLengthAndEveryKsMarker) {
                    hex[(code >> 4) & 15] + hex[code & 15] + "]";
     for (const auto options : {UnfoldOptions{}, keep_markers})
         EXPECT_EQ(unfold_whole(markers, options), reference_unfold(markers, options));
+}
+
+// Runs of groups read a window at a time, by the vector reader where the
+// CPU has it and by the baseline's: chains begun at every place of a window,
+// plain text between groups up to one past a copy, groups of more syllables
+// than a window reads at once, and pieces that end a run, against the
+// reference, whole and in blocks that cut the windows.
+TEST(UnfoldGroupRuns, ChainsAtEveryPlaceOfAWindow) {
+    for (const char* kernel : {static_cast<const char*>(nullptr), "portable"}) {
+        const KernelVariable variable(kernel);
+        Random random(6464);
+        for (int round = 0; round < 8; ++round) {
+            const std::string input = group_runs_text(random, 60);
+            for (const auto options : all_unfold_options)
+                for (const std::vector<std::size_t>& blocks : std::vector<std::vector<std::size_t>>{
+                         {input.size()}, {64, 1}, {127, 129, 200}, {1 + random.below(300)}})
+                    ASSERT_EQ(unfold_in_blocks(input, options, blocks),
+                              reference_unfold(input, options))
+                        << "round " << round << (kernel != nullptr ? ", kernel " : "")
+                        << (kernel != nullptr ? kernel : "");
+        }
+    }
+}
+
+// Runs of markers, which the vector reader takes eight at a time, against
+// the reference, whole and in blocks that cut them.
+TEST(UnfoldGroupRuns, MarkerRunsAtEveryPlaceOfAWindow) {
+    for (const char* kernel : {static_cast<const char*>(nullptr), "portable"}) {
+        const KernelVariable variable(kernel);
+        Random random(8227);
+        for (int round = 0; round < 6; ++round) {
+            const std::string input = marker_runs_text(random, 50);
+            for (const auto options : all_unfold_options)
+                for (const std::vector<std::size_t>& blocks : std::vector<std::vector<std::size_t>>{
+                         {input.size()}, {64, 1}, {127, 129, 200}, {1 + random.below(300)}})
+                    ASSERT_EQ(unfold_in_blocks(input, options, blocks),
+                              reference_unfold(input, options))
+                        << "round " << round << (kernel != nullptr ? ", kernel " : "")
+                        << (kernel != nullptr ? kernel : "");
+        }
+    }
+}
+
+// Each cut of a chain of groups: the window ends where the block does.
+TEST(UnfoldGroupRuns, EveryCutOfAChain) {
+    Random random(128);
+    std::string chain = "\\hg{" + random_codes(random, 3) + "} ";
+    for (int group = 0; group < 14; ++group)
+        chain += "\\hg{" + random_codes(random, 1 + random.below(5)) + "}" +
+                 (group % 3 == 0 ? ", " : " ");
+    chain += "\\hg{" + random_codes(random, 20) + "}\\hg{an} \\hg{ga}.";
+    for (const char* kernel : {static_cast<const char*>(nullptr), "portable"}) {
+        const KernelVariable variable(kernel);
+        const Unfolded expected = reference_unfold(chain, {});
+        EXPECT_EQ(unfold_whole(chain), expected);
+        expect_same_at_every_cut(chain, {});
+    }
 }
 
 // ---- Round trips --------------------------------------------------------------------

@@ -6,7 +6,9 @@
 //     jamo=brackets and markers=keep (transliterations and markers as hanfold
 //     writes them);
 //   all-syllables.txt / .expected: all 11,172 modern syllables and some
-//     characters that KS C 5601 lacks, in UTF-8.
+//     characters that KS C 5601 lacks, in UTF-8;
+//   group-runs.tex: Tarnel text of runs of groups and of markers, for
+//     hanunfold and the package's rewrite to read alike.
 // An expected text holds what the author typed; the test compares it without
 // white space. What no PDF of these fonts gives back is left out: the soft
 // hyphen (A1A9) prints as nothing, the ideographic space (A1A1) as a blank,
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "group_runs.hpp"
 #include "ks_unicode.hpp"
 #include "letters.hpp"
 #include "token_table.hpp"
@@ -136,10 +139,15 @@ int main(int argc, char** argv) {
     // Characters that KS C 5601 lacks, which uhanfold writes as [U+XXXX].
     all += "\n" + utf8({0x2022, ' ', 0x2013, ' ', 0xF6, ' ', 0xE9, ' ', 0xDF, ' ', 0x142}) + "\n";
 
+    hanfold::testing::Random random(6464);
+    const std::string group_runs = hanfold::testing::group_runs_text(random, 400) +
+                                   hanfold::testing::marker_runs_text(random, 200);
+
     return write(dir + "/every-code.ks", ks) && write(dir + "/every-code.expected", expected) &&
                    write(dir + "/every-code-kept.expected", kept) &&
                    write(dir + "/all-syllables.txt", all) &&
-                   write(dir + "/all-syllables.expected", all)
+                   write(dir + "/all-syllables.expected", all) &&
+                   write(dir + "/group-runs.tex", group_runs)
                ? 0
                : 1;
 }

@@ -14,12 +14,13 @@ mkdir -p "$work/texts"
 cd "$work"
 "$fixtures" .
 
-# hanfold's and uhanfold's output, hand-written edges, the fuzz seeds, and
-# random mixtures of every kind of piece.
+# hanfold's and uhanfold's output, hand-written edges, runs of groups, the
+# fuzz seeds, and random mixtures of every kind of piece.
 "$hanfold" < every-code.ks > texts/every-code.tex
 "$uhanfold" < all-syllables.txt > texts/all-syllables.tex
 "$hanfold" < "$source/examples/letter.ks" > texts/letter.tex
 cp "$source/tests/tex/documents/tarnel-edges.tex" texts/
+cp group-runs.tex texts/
 for seed in "$source"/fuzz/corpus-tarnel/*; do
     cp "$seed" "texts/seed-$(basename "$seed")"
 done

@@ -1,0 +1,193 @@
+// Runs of Hangul groups read 64 bytes at a time: the kinds of the window's
+// bytes as masks, from which the groups, the plain text between them and each
+// syllable's letters are found and checked without a branch per group, and
+// the syllables read in one loop.
+//
+// The reader includes this with the masks of the baseline; a file of a wider
+// instruction set includes it inside its target region with masks of its
+// own: what is defined here has internal linkage and is built for the
+// region alone, and what it calls from unfold_tables.hpp is data.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "unfold_tables.hpp"
+
+namespace hanfold {
+namespace {
+
+// Eight bytes from `p` as a little-endian number; all eight readable.
+inline std::uint64_t load_8(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// The bytes a run of groups may read from its window's start: the 64, what
+// a "\hg{" at its end and a copy of plain text from it read past them.
+inline constexpr std::size_t group_run_reach = 128;
+
+// Where the bytes of 64 from a window's start have a kind, bit n for byte n.
+struct WindowMasks {
+    std::uint64_t letters;  // ASCII letters and the apostrophe
+    std::uint64_t vowels;   // a, e, i, o, u, y
+    std::uint64_t specials; // a byte that may begin something: high, "\", "[", "<"
+    std::uint64_t groups;   // the "\" of a "\hg{"
+    std::uint64_t closes;   // "}"
+};
+
+// The bytes of a tail of each size up to 63: all eight past five, which no
+// tail then matches.
+inline constexpr std::array<std::uint64_t, 64> make_tail_masks() {
+    std::array<std::uint64_t, 64> masks{};
+    for (unsigned size = 0; size < masks.size(); ++size)
+        masks[size] = size >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
+    return masks;
+}
+inline constexpr std::array<std::uint64_t, 64> tail_masks = make_tail_masks();
+
+// The highest set bit of `bits` at or below bit `at`; there is one.
+inline unsigned highest_at_or_below(std::uint64_t bits, unsigned at) {
+    const std::uint64_t below = at >= 63 ? bits : bits & ((std::uint64_t{2} << at) - 1);
+    return 63U - static_cast<unsigned>(std::countl_zero(below));
+}
+
+// The groups a window takes, bit n for byte n: their syllables' first
+// letters, the "}" of each, and the first letter of each.
+struct TakenGroups {
+    std::uint64_t starts;
+    std::uint64_t ends;
+    std::uint64_t firsts;
+};
+
+// Writes the groups of the window at `p` with the plain text before each,
+// syllable by syllable, each from the hash of its tail; false, with nothing
+// written at `out_ref`, where a code is none.
+inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken, char*& out_ref) {
+    using namespace tables;
+    std::uint64_t rest = taken.starts;
+    char* out = out_ref;
+    const SyllableReading& reading = syllable_reading;
+    std::uint64_t bad = 0;
+    unsigned numbers = 0;
+    unsigned after = ~0U; // where the plain text before a first syllable begins, less one
+    do {
+        // Every count here has a bit to find: `rest` holds this syllable's
+        // start, and a syllable is followed by the next or by its group's end.
+        const auto at = static_cast<unsigned>(__builtin_ctzll(rest));
+        rest &= rest - 1;
+        const auto next =
+            static_cast<unsigned>(__builtin_ctzll(rest | (taken.ends & (~std::uint64_t{0} << at))));
+        // Before a group's first syllable: the plain text since the last group.
+        const auto first = static_cast<unsigned>(taken.firsts >> at) & 1U;
+        const unsigned plain_from = after + first;
+        const unsigned plain_to = at - 4 * first;
+        std::memcpy(out, p + plain_from, 16);
+        out += plain_to - plain_from;
+        after = next;
+
+        const std::uint64_t word = load_8(p + at);
+        const std::uint64_t tail = (word >> 8) & tail_masks[(next - at - 1) & 63U];
+        const std::uint64_t entry = reading.tail_entries[tail_hash(tail)];
+        const auto number = static_cast<unsigned>(reading.initials[word & 0xFFU] +
+                                                  static_cast<int>(entry >> tail_part_shift));
+        bad |= (entry & tail_bytes_mask) ^ tail;
+        numbers |= number; // no_part leaves bits past the syllables set
+        std::memcpy(out, &reading.texts[number & (syllable_text_slots - 1)], sizeof(Utf8Text));
+        out += 3;
+    } while (rest != 0);
+    if (bad != 0 || numbers >= syllable_text_slots)
+        return false;
+    out_ref = out;
+    return true;
+}
+
+// The sound groups in the 64 bytes from `p` (group_run_reach readable),
+// from the first on, with the plain text before each: each closed by "}", no
+// byte of the plain text that may begin something, and no more than sixteen
+// of them before a group. The groups' letters are told apart and checked by
+// masks of the whole window. Returns the end of the last group taken, with
+// the text up to there at `out_ref`, or null where the window begins with no
+// group to take here; `more` tells whether the groups may go on in the next
+// window. Masks::of(p) gives the WindowMasks of the 64 bytes at p, and
+// Masks::put_taken writes the groups taken as put_taken_syllables does.
+template <typename Masks>
+const unsigned char* put_window(const unsigned char* p, char*& out_ref, bool& more) {
+    using namespace tables;
+    const WindowMasks m = Masks::of(p);
+    // A "\hg{" among the last four bytes has its letters past the window.
+    const std::uint64_t groups = m.groups & ((std::uint64_t{1} << 60) - 1);
+    const std::uint64_t firsts = groups << 4;
+    const std::uint64_t sum = m.letters + (firsts & m.letters);
+    const std::uint64_t in_groups = m.letters & ~sum; // the letters of groups
+    const std::uint64_t ends = sum & ~m.letters;      // the byte after each group's letters
+    const std::uint64_t markup = groups | groups << 1 | groups << 2 | groups << 3;
+    const std::uint64_t plain = ~(in_groups | markup | ends);
+    const std::uint64_t group_vowels = m.vowels & in_groups;
+    // Each syllable begins one byte before a run of vowels.
+    const std::uint64_t starts = (group_vowels & ~(group_vowels << 1)) >> 1;
+
+    // The groups taken lie below `cut`, each whole. A fault in a group cuts
+    // before its "\hg{"; a fault in plain text, where it is.
+    unsigned cut = 64;
+    // A run goes on in the next window only where this one ends in a group
+    // that runs past it, or in a "\hg{" too near its end to read.
+    more = true;
+    const std::uint64_t faults = (ends & ~m.closes) | (firsts & ~starts) |
+                                 (starts & ~(in_groups & ~m.vowels)) |
+                                 (in_groups & (std::uint64_t{1} << 63)); // runs past the window
+    if (faults != 0) {
+        // A fault lies after its group's "\hg{": the byte after its letters
+        // may be the next one's "\".
+        const auto fault = static_cast<unsigned>(std::countr_zero(faults));
+        cut = highest_at_or_below(groups, fault - 1);
+        more = fault == 63;
+    }
+    std::uint64_t long_plain = plain & (plain >> 1);
+    long_plain &= long_plain >> 2;
+    long_plain &= long_plain >> 4;
+    long_plain &= long_plain >> 8;
+    long_plain &= plain >> 16; // seventeen plain bytes in a row
+    const std::uint64_t plain_faults = (m.specials & plain) | long_plain;
+    if (plain_faults != 0) {
+        const auto fault = static_cast<unsigned>(std::countr_zero(plain_faults));
+        if (fault < cut) {
+            cut = fault;
+            more = ((m.groups >> fault) & 1U) != 0;
+        }
+    }
+    if (cut == 0)
+        return nullptr;
+    const std::uint64_t taken = cut == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cut) - 1;
+    const std::uint64_t taken_ends = ends & taken;
+    if (taken_ends == 0)
+        return nullptr;
+    if (!Masks::put_taken(p, {starts & taken, taken_ends, firsts & taken}, out_ref))
+        return nullptr;
+    return p + 64 - std::countl_zero(taken_ends); // past the last "}"
+}
+
+// The groups from the "\\hg{" at `p` on, window after window while each
+// ends a group and the next has its 80 bytes before `end`: the end of the
+// last group taken, or null for none.
+template <typename Masks>
+const unsigned char* put_group_run(const unsigned char* p, const unsigned char* end, char*& out) {
+    const unsigned char* taken = nullptr;
+    bool more = false;
+    do {
+        const unsigned char* next = put_window<Masks>(p, out, more);
+        if (next == nullptr)
+            break;
+        taken = p = next;
+    } while (more && end - p >= static_cast<std::ptrdiff_t>(group_run_reach));
+    return taken;
+}
+
+} // namespace
+} // namespace hanfold

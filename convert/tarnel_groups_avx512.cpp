@@ -1,0 +1,290 @@
+// A window's masks with AVX-512: each kind of byte is one or a few compares
+// of the 64 bytes, straight into a mask register. Its syllables, up to 16,
+// are read eight at a time: their starts and ends packed by compresses, their
+// tails gathered from the window by one permute, hashed, looked up and
+// checked, and their UTF-8 made and packed in the vector unit; each group
+// is then one copy of its plain text and one of its syllables.
+#include "tarnel_groups_avx512.hpp"
+
+#if defined(HANFOLD_UNFOLD_AVX512)
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+#include "kernels/target.hpp"
+#include "letters.hpp"
+#include "unfold_tables.hpp"
+
+HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512dq,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
+#include "tarnel_groups.hpp"
+
+namespace hanfold {
+namespace {
+
+__m512i load_64(const unsigned char* p) {
+    return _mm512_loadu_si512(p);
+}
+
+__mmask64 bytes_are(__m512i bytes, char c) {
+    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
+}
+
+struct Avx512Masks {
+    static WindowMasks of(const unsigned char* p) {
+        const __m512i bytes = load_64(p);
+        const __mmask64 vowels = bytes_are(bytes, 'a') | bytes_are(bytes, 'e') |
+                                 bytes_are(bytes, 'i') | bytes_are(bytes, 'o') |
+                                 bytes_are(bytes, 'u') | bytes_are(bytes, 'y');
+        // With bit 0x20 set, a letter lies in a..z.
+        const __mmask64 letters =
+            _mm512_cmple_epu8_mask(_mm512_sub_epi8(_mm512_or_si512(bytes, _mm512_set1_epi8(0x20)),
+                                                   _mm512_set1_epi8('a')),
+                                   _mm512_set1_epi8(25)) |
+            bytes_are(bytes, '\'');
+        const __mmask64 backslashes = bytes_are(bytes, '\\');
+        const __mmask64 specials = _mm512_movepi8_mask(bytes) | backslashes |
+                                   bytes_are(bytes, '[') | bytes_are(bytes, '<');
+        __mmask64 groups =
+            _mm512_mask_cmpeq_epi8_mask(backslashes, load_64(p + 1), _mm512_set1_epi8('h'));
+        groups = _mm512_mask_cmpeq_epi8_mask(groups, load_64(p + 2), _mm512_set1_epi8('g'));
+        groups = _mm512_mask_cmpeq_epi8_mask(groups, load_64(p + 3), _mm512_set1_epi8('{'));
+        return {letters, vowels, specials, groups, bytes_are(bytes, '}')};
+    }
+
+    static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out);
+};
+
+// The permutes' indices and the constants of the syllables' reading.
+struct Layout {
+    alignas(64) unsigned char positions[64];   // n
+    alignas(64) unsigned char following[64];   // n + 1
+    alignas(64) unsigned char lanes[2][64];    // byte n of a half: syllable 8 * half + n / 8
+    alignas(64) unsigned char tail_bytes[64];  // byte n of a lane: n % 8 + 1 after the start
+    alignas(64) unsigned char lane_bytes[64];  // n % 8
+    alignas(64) unsigned char utf8_packed[64]; // syllable n / 3's UTF-8 byte n % 3, 0xFF past 16
+    alignas(64) unsigned char initials[2][64]; // the index of each initial letter, 0x80 for others
+};
+
+constexpr Layout make_layout() {
+    Layout layout{};
+    for (auto& half : layout.initials)
+        for (auto& index : half)
+            index = 0x80;
+    for (std::size_t i = 0; i < tables::initial_letters.size(); ++i) {
+        const auto letter = static_cast<unsigned char>(tables::initial_letters[i][0]);
+        layout.initials[letter / 64][letter % 64] = static_cast<unsigned char>(i);
+    }
+    for (unsigned n = 0; n < 64; ++n) {
+        layout.positions[n] = static_cast<unsigned char>(n);
+        layout.following[n] = static_cast<unsigned char>((n + 1) & 63U);
+        layout.lanes[0][n] = static_cast<unsigned char>(n / 8);
+        layout.lanes[1][n] = static_cast<unsigned char>(8 + n / 8);
+        layout.tail_bytes[n] = static_cast<unsigned char>(n % 8 + 1);
+        layout.lane_bytes[n] = static_cast<unsigned char>(n % 8);
+        const unsigned syllable = n / 3;
+        // Syllables 0..7 are the first source's lanes, 8..15 the second's.
+        layout.utf8_packed[n] =
+            syllable < 16
+                ? static_cast<unsigned char>(syllable < 8 ? 8 * syllable + n % 3
+                                                          : 64 + 8 * (syllable - 8) + n % 3)
+                : 0;
+    }
+    return layout;
+}
+constexpr Layout layout = make_layout();
+
+__m512i load_layout(const unsigned char* bytes) {
+    return _mm512_load_si512(bytes);
+}
+
+__m512i set_64(std::uint64_t value) {
+    return _mm512_set1_epi64(static_cast<long long>(value));
+}
+
+// The UTF-8 of eight syllables, one a lane, from the window's two halves
+// and the starts and tail sizes of syllables 8 * half on, of which the lanes
+// in `present` are there; those whose codes are none set in `bad`.
+__m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_sizes, unsigned half,
+                       __mmask8 present, __mmask8& bad) {
+    using namespace tables;
+    const __m512i lanes = load_layout(layout.lanes[half]);
+    const __m512i lane_starts = _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, lanes, starts);
+    const __m512i lane_sizes = _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, lanes, tail_sizes);
+    // A tail of more than eight bytes keeps eight, which no entry has.
+    const __mmask64 kept = _mm512_cmplt_epu8_mask(load_layout(layout.lane_bytes), lane_sizes);
+    const __m512i tails = _mm512_maskz_permutex2var_epi8(
+        kept, low, _mm512_add_epi8(lane_starts, load_layout(layout.tail_bytes)), high);
+    const __m512i slots = _mm512_maskz_srli_epi64(
+        0xFF, _mm512_mullo_epi64(tails, set_64(tail_hash_multiplier)), 64 - tail_hash_bits);
+    const __m512i entries =
+        _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, slots,
+                                    syllable_reading.tail_entries.data(), sizeof(std::uint64_t));
+    // The initial, a letter below 0x80, and its part, sign and all.
+    const __m512i initial = _mm512_and_si512(
+        _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, lane_starts, low), set_64(0xFF));
+    // Its index from the table, times 588; one that is none gives a number
+    // past the syllables.
+    const __m512i initial_index =
+        _mm512_and_si512(_mm512_permutex2var_epi8(load_layout(layout.initials[0]), initial,
+                                                  load_layout(layout.initials[1])),
+                         set_64(0xFF));
+    const __m512i initial_part = _mm512_maskz_mul_epu32(0xFF, initial_index, set_64(588));
+    const __m512i number =
+        _mm512_add_epi64(initial_part, _mm512_maskz_srli_epi64(0xFF, entries, tail_part_shift));
+    bad = _mm512_cmpneq_epi64_mask(_mm512_and_si512(entries, set_64(tail_bytes_mask)), tails) |
+          _mm512_test_epi64_mask(number, set_64(~std::uint64_t{syllable_text_slots - 1}));
+    const __m512i scalar = _mm512_add_epi64(number, set_64(0xAC00));
+    const __m512i lead = _mm512_maskz_srli_epi64(0xFF, scalar, 12);
+    const __m512i middle = _mm512_maskz_slli_epi64(
+        0xFF, _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, scalar, 6), set_64(0x3F)), 8);
+    const __m512i last = _mm512_maskz_slli_epi64(0xFF, _mm512_and_si512(scalar, set_64(0x3F)), 16);
+    return _mm512_or_si512(_mm512_or_si512(lead, middle), _mm512_or_si512(last, set_64(0x8080E0)));
+}
+
+bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, char*& out_ref) {
+    const auto count = static_cast<unsigned>(std::popcount(taken.starts));
+    if (count > 16)
+        return put_taken_syllables(p, taken, out_ref);
+    const __m512i low = load_64(p);
+    const __m512i high = load_64(p + 64);
+    const __m512i positions = load_layout(layout.positions);
+    // Each syllable ends where the next bound after its start is.
+    const std::uint64_t bounds = taken.starts | taken.ends;
+    const __m512i starts = _mm512_maskz_compress_epi8(taken.starts, positions);
+    const __m512i ends = _mm512_maskz_compress_epi8(
+        _pext_u64(taken.starts, bounds),
+        _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, load_layout(layout.following),
+                                      _mm512_maskz_compress_epi8(bounds, positions)));
+    const __m512i tail_sizes = _mm512_sub_epi8(_mm512_sub_epi8(ends, starts), _mm512_set1_epi8(1));
+    __mmask8 bad_low = 0;
+    __mmask8 bad_high = 0;
+    // Only the syllables there are gathered for.
+    const auto present = static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
+    const __m512i utf8_low =
+        syllables_utf8(low, high, starts, tail_sizes, 0, static_cast<__mmask8>(present), bad_low);
+    const __m512i utf8_high = syllables_utf8(low, high, starts, tail_sizes, 1,
+                                             static_cast<__mmask8>(present >> 8), bad_high);
+    if (((static_cast<std::uint32_t>(bad_low) | static_cast<std::uint32_t>(bad_high) << 8) &
+         present) != 0)
+        return false;
+    alignas(64) unsigned char utf8[128];
+    _mm512_store_si512(
+        utf8, _mm512_permutex2var_epi8(utf8_low, load_layout(layout.utf8_packed), utf8_high));
+    _mm512_store_si512(utf8 + 64, _mm512_setzero_si512());
+
+    // Each group: the plain text since the last, then its syllables.
+    char* out = out_ref;
+    std::uint64_t firsts = taken.firsts;
+    unsigned plain_from = 0;
+    do {
+        const auto first = static_cast<unsigned>(_tzcnt_u64(firsts));
+        firsts = _blsr_u64(firsts);
+        const auto end =
+            static_cast<unsigned>(_tzcnt_u64(taken.ends & (~std::uint64_t{0} << first)));
+        const auto before = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, first)));
+        const auto through = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, end)));
+        std::memcpy(out, p + plain_from, 16);
+        out += first - 4 - plain_from;
+        _mm512_storeu_si512(out, _mm512_loadu_si512(utf8 + std::size_t{3} * before));
+        out += std::size_t{3} * (through - before);
+        plain_from = end + 1;
+    } while (firsts != 0);
+    out_ref = out;
+    return true;
+}
+
+// The bytes of a marker of a KS code, eight to a lane: "[0x", four hex
+// digits and "]".
+constexpr std::uint64_t marker_frame_mask = 0xFF00000000FFFFFFU;
+constexpr std::uint64_t marker_frame = std::uint64_t{']'} << 56 | std::uint64_t{'x'} << 16 |
+                                       std::uint64_t{'0'} << 8 | std::uint64_t{'['};
+constexpr std::uint64_t marker_digits = 0x3C3C3C3C3C3C3C3CU; // bytes 2..5, after a shift by one
+
+// The three bytes of UTF-8 of each of eight lanes' texts, packed.
+struct MarkerPacking {
+    alignas(64) unsigned char from[64];
+};
+constexpr MarkerPacking make_marker_packing() {
+    MarkerPacking packing{};
+    for (unsigned n = 0; n < 64; ++n)
+        packing.from[n] = static_cast<unsigned char>(n < 24 ? 4 * (n / 3) + n % 3 : 0);
+    return packing;
+}
+constexpr MarkerPacking marker_packing = make_marker_packing();
+
+} // namespace
+
+const unsigned char* put_group_run_avx512(const unsigned char* p, const unsigned char* end,
+                                          char*& out) {
+    return put_group_run<Avx512Masks>(p, end, out);
+}
+
+const unsigned char* put_ks_markers_avx512(const unsigned char* p, const unsigned char* end,
+                                           char*& out_ref) {
+    using namespace tables;
+    char* out = out_ref;
+    while (end - p >= 64) {
+        const __m512i bytes = load_64(p);
+        const __mmask8 framed = _mm512_cmpeq_epi64_mask(
+            _mm512_and_si512(bytes, set_64(marker_frame_mask)), set_64(marker_frame));
+        // The digits, one byte lower: bytes 2..5 of each lane.
+        const __m512i digits = _mm512_maskz_srli_epi64(0xFF, bytes, 8);
+        const __m512i decimal = _mm512_sub_epi8(digits, _mm512_set1_epi8('0'));
+        const __m512i letter = _mm512_sub_epi8(digits, _mm512_set1_epi8('a' - 10));
+        const __mmask64 is_decimal = _mm512_cmple_epu8_mask(decimal, _mm512_set1_epi8(9));
+        const __mmask64 is_letter = _mm512_cmple_epu8_mask(
+            _mm512_sub_epi8(digits, _mm512_set1_epi8('a')), _mm512_set1_epi8(5));
+        const __m512i values = _mm512_mask_blend_epi8(is_decimal, letter, decimal);
+        // Bytes 2 and 3 make the lead, 4 and 5 the second byte, as words 1 and 2.
+        const __m512i pairs = _mm512_maddubs_epi16(
+            values, set_64(std::uint64_t{0x0110} << 16 | std::uint64_t{0x0110} << 32));
+        const __m512i lead =
+            _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, pairs, 16), set_64(0xFFFF));
+        const __m512i second =
+            _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, pairs, 32), set_64(0xFFFF));
+        const __mmask8 in_rows =
+            _mm512_cmple_epu64_mask(_mm512_sub_epi64(lead, set_64(0xA1)), set_64(0xFE - 0xA1)) &
+            _mm512_cmple_epu64_mask(_mm512_sub_epi64(second, set_64(0xA1)), set_64(0xFE - 0xA1));
+        const auto hex = static_cast<std::uint64_t>(is_decimal | is_letter);
+        if (framed != 0xFF || in_rows != 0xFF || (~hex & marker_digits) != 0)
+            break;
+        const __m512i slots = _mm512_add_epi64(
+            _mm512_maskz_mul_epu32(0xFF, _mm512_sub_epi64(lead, set_64(0xA1)), set_64(94)),
+            _mm512_sub_epi64(second, set_64(0xA1)));
+        const __m256i texts = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), 0xFF, slots,
+                                                          ks_texts.data(), sizeof(Utf8Text));
+        // Only where each of the eight is a character of three bytes.
+        const __m512i wide = _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), texts, 0);
+        if (_mm512_mask_cmpeq_epi32_mask(0xFF, _mm512_maskz_srli_epi32(0xFFFF, wide, 24),
+                                         _mm512_set1_epi32(3)) != 0xFF)
+            break;
+        _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << 24) - 1,
+                                _mm512_maskz_permutexvar_epi8(
+                                    ~std::uint64_t{0}, load_layout(marker_packing.from), wide));
+        out += 24;
+        p += 64;
+    }
+    out_ref = out;
+    return p;
+}
+
+} // namespace hanfold
+HANFOLD_TARGET_END
+
+namespace hanfold {
+
+// The compiler's CPU test also asks whether the system saves the vector
+// registers.
+bool group_run_avx512_runs_here() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
+} // namespace hanfold
+#endif

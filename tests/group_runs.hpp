@@ -1,0 +1,94 @@
+// Tarnel texts of runs of Hangul groups, as hanunfold's group reader takes
+// them a window at a time: chains of sound groups with plain text between
+// them of every length up to one past what one copy takes, long groups of
+// more syllables than a window reads at once, and in many chains, at a
+// random place, a piece that ends a run: a malformed code, a group not
+// closed or broken by a blank, a pair, a transliteration, markup. And runs
+// of markers of KS codes as hanfold writes them for Hanja, which the same
+// reader takes eight at a time, with one now and then that is none of them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "letters.hpp"
+#include "random.hpp"
+
+namespace hanfold::testing {
+
+// Syllable codes back to back, `count` of them, any of the 11,172.
+inline std::string random_codes(Random& random, std::size_t count) {
+    std::string codes;
+    for (std::size_t n = 0; n < count; ++n)
+        codes += std::string(tables::initial_letters[random.below(19)]) +
+                 std::string(tables::medial_letters[random.below(21)]) +
+                 std::string(tables::final_letters[random.below(28)]);
+    return codes;
+}
+
+inline std::string group_runs_text(Random& random, std::size_t chains) {
+    const std::string plains[] = {"",
+                                  " ",
+                                  ", ",
+                                  ".\n",
+                                  "x]",
+                                  "}",
+                                  std::string(15, 'y'),
+                                  std::string(16, 'y'),
+                                  std::string(17, 'z'),
+                                  "\t"};
+    const std::string stops[] = {"\\hg{an}",      "\\hg{hanx}", "\\hg{hangsa}",  "\\hg{}",
+                                 "\\hg{han gyr}", "\\hg{han",   "\\hg{ha\ngyr}", "[k]",
+                                 "<ae>",          "\x88\x9f",   "\\item[a]",     "\\hg{ga\x88}",
+                                 "[0xb0a1]",      "\\\\hg{ga}", "\\hg{A}",       "\\hg{gaiai}"};
+    std::string text;
+    for (std::size_t chain = 0; chain < chains; ++chain) {
+        // Where the first group begins: anywhere in a window.
+        text += std::string(random.below(70), 'w') + "\n";
+        const std::size_t groups = 1 + random.below(12);
+        const std::size_t stop_at = random.below(2) == 0 ? random.below(groups) : groups;
+        for (std::size_t group = 0; group < groups; ++group) {
+            if (group == stop_at)
+                text += stops[random.below(std::size(stops))];
+            const std::size_t syllables =
+                random.below(8) == 0 ? 12 + random.below(20) : 1 + random.below(6);
+            text += "\\hg{" + random_codes(random, syllables) + "}";
+            text += plains[random.below(std::size(plains))];
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// Runs of "[0xhhhh]" of codes of every row, Hanja mostly, begun anywhere
+// in a window, and in many of them one marker that ends a run: of a code
+// with no character or one of fewer bytes of UTF-8, of uppercase digits, cut
+// short, or another piece.
+inline std::string marker_runs_text(Random& random, std::size_t runs) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto marker = [](unsigned code) {
+        return std::string("[0x") + hex[code >> 12] + hex[(code >> 8) & 15] +
+               hex[(code >> 4) & 15] + hex[code & 15] + "]";
+    };
+    const std::string stops[] = {marker(0xA5C1), marker(0xA2E6), marker(0xC9A1), marker(0xA1A0),
+                                 "[0xCAA1]",     "[0xcaa1",      "[0xca]",       "\\hg{ga}",
+                                 "[k]",          "\x88\x9f"};
+    std::string text;
+    for (std::size_t run = 0; run < runs; ++run) {
+        text += std::string(random.below(70), 'w');
+        const std::size_t count = 1 + random.below(40);
+        const std::size_t stop_at = random.below(2) == 0 ? random.below(count) : count;
+        for (std::size_t n = 0; n < count; ++n) {
+            if (n == stop_at)
+                text += stops[random.below(std::size(stops))];
+            // Hanja (CA..FD) mostly, any row now and then.
+            const unsigned lead =
+                random.below(4) == 0 ? 0xA1 + random.below(94) : 0xCA + random.below(0xFE - 0xCA);
+            text += marker(lead << 8 | (0xA1 + random.below(94)));
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+} // namespace hanfold::testing
