@@ -163,18 +163,21 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
         // Read once: the stores through `out` could alias the list.
         const std::size_t bits = *entry;
         const std::size_t lead = bits >> entry_place_shift;
-        out = copy_run<Vector>(out, in + at, lead - at);
+        const std::size_t run = lead - at;
         if ((bits & entry_syllable_bit) != 0) [[likely]] {
             // "\hg{" where the syllable opens the group, then its text, and
             // the "}" past it where it closes the group: no token id, and a
-            // table in the first-level cache.
-            std::memcpy(out, "\\hg{", 4);
-            out += bits & entry_form_bit;
+            // table in the first-level cache. The places are summed apart
+            // from `out`, which then takes one add a code.
+            copy_run<Vector>(out, in + at, run);
+            std::memcpy(out + run, "\\hg{", 4);
+            const std::size_t text_at = run + (bits & entry_form_bit);
             const std::uint64_t text =
                 kernels::syllable_texts.texts[kernels::syllable_text_place(in[lead], in[lead + 1])];
-            std::memcpy(out, &text, sizeof text);
-            out += (text >> kernels::text_length_shift) + (bits & entry_closes_bit);
+            std::memcpy(out + text_at, &text, sizeof text);
+            out += text_at + (text >> kernels::text_length_shift) + (bits & entry_closes_bit);
         } else {
+            out = copy_run<Vector>(out, in + at, run);
             const std::size_t form = (bits & entry_form_bit) != 0 ? 1 : 0;
             const std::size_t id = ks_token_id(in + lead);
             if (id == tables::unmapped_id) [[unlikely]] {
