@@ -124,7 +124,9 @@ inline constexpr unsigned entry_closes_bit = 1;
 inline constexpr unsigned entry_syllable_bit = 2;
 inline constexpr unsigned entry_form_bit = 4;
 inline constexpr unsigned entry_place_shift = 3;
-static_assert(entry_form_bit == sizeof "\\hg{" - 1);
+// What a syllable that opens a group writes before its text.
+inline constexpr char group_start[] = {'\\', 'h', 'g', '{'};
+static_assert(entry_form_bit == sizeof group_start);
 static_assert(((segment_size + 1) << entry_place_shift) <= 0xFFFF);
 
 // The leads among `leads`, places in the 64 bytes at `chunk`, whose codes are
@@ -170,7 +172,7 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
             // table in the first-level cache. The places are summed apart
             // from `out`, which then takes one add a code.
             copy_run<Vector>(out, in + at, run);
-            std::memcpy(out + run, "\\hg{", 4);
+            std::memcpy(out + run, group_start, sizeof group_start);
             const std::size_t text_at = run + (bits & entry_form_bit);
             const std::uint64_t text =
                 kernels::syllable_texts.texts[kernels::syllable_text_place(in[lead], in[lead + 1])];
