@@ -123,6 +123,65 @@ TEST_P(SyllablePath, EverySyllableOfTheBlock) {
     }
 }
 
+// Sparse text, as in message catalogs: short words among longer ASCII, too
+// few codes in a chunk for the syllable path, so that the segment walk takes
+// them. Every syllable of the block in each place that its text and the
+// group's edges take there: opening and closing a group, after a syllable,
+// before one, and before a symbol, a jamo or a Hanja code that closes it.
+TEST_P(SyllablePath, EverySyllableOfTheBlockInSparseText) {
+    const Kernel& kernel = *GetParam();
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } contexts[] = {
+        {"alone between spaces", " ", " "},
+        {"after a syllable", " \xC7\xD1", "ab "},
+        {"before a syllable", "x", "\xB1\xDB."},
+        {"before a symbol", "\t", "\xA1\xA4 "},
+        {"before a jamo", "(", "\xA4\xA1)"},
+        {"before a Hanja code", "", "\xCA\xA1"},
+        {"before a lead byte that takes an ASCII byte", "\n", "\xC7}"},
+    };
+    for (const auto& [name, before, after] : contexts) {
+        std::string input;
+        for (std::size_t n = 0; n < 2350; ++n) {
+            input += before;
+            put_syllable(input, n);
+            input += after;
+            input.append(1 + n % 13, 'a');
+        }
+        for (const Unmapped policy : all_policies)
+            for (const std::size_t block : {input.size(), std::size_t{1500}})
+                ASSERT_EQ(convert_with(kernel, input, policy, {block}),
+                          reference_convert(input, policy))
+                    << name << ", policy " << policy_name(policy) << ", blocks of " << block;
+    }
+}
+
+// Sparse text with ASCII runs of every length to 140 between words of one to
+// three syllables and the codes just outside the syllables' rows, so that
+// each run closes a group or follows a closed one at every place of a chunk
+// and a segment.
+TEST_P(SyllablePath, AsciiRunsOfEveryLengthInSparseText) {
+    const Kernel& kernel = *GetParam();
+    Random random(140);
+    for (std::size_t run = 0; run <= 140; ++run) {
+        std::string input;
+        while (input.size() < 3000) {
+            for (std::size_t n = 1 + random.below(3); n > 0; --n)
+                put_syllable(input, random.below(2350));
+            if (random.below(4) == 0)
+                input.append(intruders[random.below(std::size(intruders))], 2);
+            input.append(run, " ab\n"[random.below(4)]);
+        }
+        for (const Unmapped policy : all_policies)
+            ASSERT_EQ(convert_with(kernel, input, policy, {input.size()}),
+                      reference_convert(input, policy))
+                << "runs of " << run << ", policy " << policy_name(policy);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, SyllablePath, ::testing::ValuesIn(kernels_that_run_here()),
                          [](const ::testing::TestParamInfo<const Kernel*>& info) {
                              return std::string(info.param->name);

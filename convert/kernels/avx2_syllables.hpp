@@ -1,7 +1,7 @@
-// A chunk of 32 syllables in the AVX2 kernel: the place of each code in a
-// table of the 2,350 syllables' texts comes from the vector unit, one
-// multiply-add of each lead and second byte, and each text is one 8-byte load
-// and store. The table (18 KiB, eight bytes a syllable) stays in the
+// A chunk of 32 syllables in the AVX2 kernel: the place of each code in the
+// table of the 2,350 syllables' texts (syllable_texts.hpp) comes from the
+// vector unit, one multiply-add of each lead and second byte, and each text
+// is one 8-byte load and store. The table (18 KiB, eight bytes a syllable) stays in the
 // first-level cache, where the token tables, by token id and twice as wide,
 // are read from the second; and no token id is looked up first. Four codes
 // to a gather (vpgatherdq) ran slower than these loads on Zen 5, and so did
@@ -19,36 +19,7 @@
 namespace hanfold {
 namespace {
 
-// Each syllable's text by (lead - B0) * 94 + (second - A1): the letters from
-// byte 0, and their count in byte 7.
-struct Avx2SyllableTexts {
-    alignas(64) std::uint64_t texts[tables::ks_syllable_count];
-};
-
-constexpr Avx2SyllableTexts make_avx2_syllable_texts() {
-    Avx2SyllableTexts table{};
-    for (std::size_t n = 0; n < tables::ks_syllable_count; ++n) {
-        const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
-        const tables::SyllableParts parts = tables::syllable_parts(s);
-        const std::string_view letters[] = {tables::initial_letters[parts.initial],
-                                            tables::medial_letters[parts.medial],
-                                            tables::final_letters[parts.final]};
-        std::uint64_t text = 0;
-        unsigned length = 0;
-        for (const std::string_view part : letters)
-            for (const char letter : part)
-                text |= std::uint64_t{static_cast<unsigned char>(letter)} << (8 * length++);
-        table.texts[n] = text | std::uint64_t{length} << 56;
-    }
-    return table;
-}
-
-inline constexpr Avx2SyllableTexts avx2_syllable_texts = make_avx2_syllable_texts();
-
-// A text's length sits in its last byte: no text has more than five letters.
-inline constexpr unsigned avx2_text_length_shift = 56;
-
-// The places in avx2_syllable_texts of the codes in 32-bit lanes that hold a
+// The places in the texts table of the codes in 32-bit lanes that hold a
 // lead and a second byte as two 16-bit words.
 inline __m256i avx2_text_places(__m256i pairs) {
     const __m256i weights = _mm256_set1_epi32(static_cast<int>(tables::ks_byte_count | 1U << 16));
@@ -72,9 +43,9 @@ inline char* avx2_put_syllables_after_syllable(const unsigned char* in, char* ou
                            avx2_text_places(avx2_widened(in + 16 * quarter)));
 #pragma GCC unroll 32
     for (std::size_t n = 1; n < 32; ++n) {
-        const std::uint64_t text = avx2_syllable_texts.texts[places[n]];
+        const std::uint64_t text = kernels::syllable_texts.texts[places[n]];
         std::memcpy(out, &text, sizeof text);
-        out += text >> avx2_text_length_shift;
+        out += text >> kernels::text_length_shift;
     }
     return out;
 }

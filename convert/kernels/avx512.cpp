@@ -211,12 +211,15 @@ struct Avx512 {
     }
 
     // The entries of a chunk's codes, packed by the mask of their leads: the
-    // place (base + the lead's place in the chunk) with the bits of `forms`
-    // and `closing` at that place. Writes 64 bytes, returns the count.
+    // place (base + the lead's place in the chunk) with the bits of `forms`,
+    // `closing` and `syllables` at that place. Writes 64 bytes, returns the
+    // count.
     static std::size_t put_code_entries(std::uint16_t* entries, std::uint64_t leads,
-                                        std::uint64_t forms, std::uint64_t closing, unsigned base) {
+                                        std::uint64_t forms, std::uint64_t closing,
+                                        std::uint64_t syllables, unsigned base) {
         const __m512i form_bit = _mm512_set1_epi16(entry_form_bit);
         const __m512i closes_bit = _mm512_set1_epi16(entry_closes_bit);
+        const __m512i syllable_bit = _mm512_set1_epi16(entry_syllable_bit);
         std::size_t count = 0;
         for (unsigned half = 0; half < 2; ++half) {
             const auto bits = [half](std::uint64_t mask) {
@@ -227,6 +230,7 @@ struct Avx512 {
                 _mm512_add_epi16(_mm512_load_si512(entry_places.places), _mm512_set1_epi16(first));
             entry = _mm512_mask_add_epi16(entry, bits(forms), entry, form_bit);
             entry = _mm512_mask_add_epi16(entry, bits(closing), entry, closes_bit);
+            entry = _mm512_mask_add_epi16(entry, bits(syllables), entry, syllable_bit);
             _mm512_storeu_si512(entries + count, _mm512_maskz_compress_epi16(bits(leads), entry));
             count += static_cast<std::size_t>(__builtin_popcount(bits(leads)));
         }

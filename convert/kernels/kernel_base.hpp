@@ -8,6 +8,7 @@
 #include "kernel.hpp"
 #include "ks_reader.hpp"
 #include "scan.hpp"
+#include "syllable_texts.hpp"
 #include "target.hpp"
 #include "tarnel_writer.hpp"
 

@@ -114,13 +114,19 @@ void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer, std:
 inline constexpr std::size_t segment_chunks = 16;
 inline constexpr std::size_t segment_size = segment_chunks * chunk_size;
 
-// An entry of the list: bit 0 the code's form (1: the form after anything
-// else), bit 1 whether ASCII follows a syllable, which then closes the group
-// by counting the "}" its output carries, and above them the place of the
-// code's lead in the segment.
-inline constexpr unsigned entry_form_bit = 1;
-inline constexpr unsigned entry_closes_bit = 2;
-inline constexpr unsigned entry_place_shift = 2;
+// An entry of the list: bit 0 whether ASCII follows a syllable, which then
+// closes the group by counting the "}" its output carries, bit 1 whether the
+// code is a syllable, bit 2 the code's form (set: the form after anything
+// else, where a syllable opens the group with the four bytes of "\hg{"),
+// and above them the place of the code's lead in the segment. Each bit is
+// the count that it adds to the output.
+inline constexpr unsigned entry_closes_bit = 1;
+inline constexpr unsigned entry_syllable_bit = 2;
+inline constexpr unsigned entry_form_bit = 4;
+inline constexpr unsigned entry_place_shift = 3;
+// What a syllable that opens a group writes before its text.
+inline constexpr char group_start[] = {'\\', 'h', 'g', '{'};
+static_assert(entry_form_bit == sizeof group_start);
 static_assert(((segment_size + 1) << entry_place_shift) <= 0xFFFF);
 
 // The leads among `leads`, places in the 64 bytes at `chunk`, whose codes are
@@ -159,15 +165,29 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
         // Read once: the stores through `out` could alias the list.
         const std::size_t bits = *entry;
         const std::size_t lead = bits >> entry_place_shift;
-        const std::size_t form = bits & entry_form_bit;
-        out = copy_run<Vector>(out, in + at, lead - at);
-        const std::size_t id = ks_token_id(in + lead);
-        if (id == tables::unmapped_id) [[unlikely]] {
-            writer.set_group_open(form == 0);
-            out = writer.put_unmapped_code(out, in[lead], in[lead + 1]);
+        const std::size_t run = lead - at;
+        if ((bits & entry_syllable_bit) != 0) [[likely]] {
+            // "\hg{" where the syllable opens the group, then its text, and
+            // the "}" past it where it closes the group: no token id, and a
+            // table in the first-level cache. The places are summed apart
+            // from `out`, which then takes one add a code.
+            copy_run<Vector>(out, in + at, run);
+            std::memcpy(out + run, group_start, sizeof group_start);
+            const std::size_t text_at = run + (bits & entry_form_bit);
+            const std::uint64_t text =
+                kernels::syllable_texts.texts[kernels::syllable_text_place(in[lead], in[lead + 1])];
+            std::memcpy(out + text_at, &text, sizeof text);
+            out += text_at + (text >> kernels::text_length_shift) + (bits & entry_closes_bit);
         } else {
-            out = writer.put_token_in_form(out, id, form);
-            out += (bits & entry_closes_bit) >> 1;
+            out = copy_run<Vector>(out, in + at, run);
+            const std::size_t form = (bits & entry_form_bit) != 0 ? 1 : 0;
+            const std::size_t id = ks_token_id(in + lead);
+            if (id == tables::unmapped_id) [[unlikely]] {
+                writer.set_group_open(form == 0);
+                out = writer.put_unmapped_code(out, in[lead], in[lead + 1]);
+            } else {
+                out = writer.put_token_in_form(out, id, form);
+            }
         }
         at = lead + 2;
     }
@@ -213,7 +233,7 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
                                            std::uint64_t{p[chunk_size + 1] >= 0x80} << 63;
         closing = syllables & ~code_follows;
         count += Vector::put_code_entries(entries + count, leads, ~after_syllable, closing,
-                                          static_cast<unsigned>(chunk * chunk_size));
+                                          syllables, static_cast<unsigned>(chunk * chunk_size));
         carry = leads >> 63;
         syllables_before = syllables;
     }
@@ -262,7 +282,7 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
                 continue;
             }
         }
-        if constexpr (requires { Vector::put_code_entries(nullptr, 0, 0, 0, 0U); }) {
+        if constexpr (requires { Vector::put_code_entries(nullptr, 0, 0, 0, 0, 0U); }) {
             // A chunk of codes alone goes by itself: it may be one of 32
             // syllables or 32 Hanja codes, which have paths of their own.
             if (high != ~std::uint64_t{0} && !std::exchange(after_syllable_chunk, false) &&

@@ -1,0 +1,52 @@
+// The texts of the 2,350 syllables of the Hangul rows, eight bytes each, by
+// their codes' bytes: a kernel writes a syllable with one 8-byte load and
+// store, from a table (18 KiB) that stays in the first-level cache, with no
+// token id looked up first. One definition for every kernel's file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "letters.hpp"
+
+namespace hanfold::kernels {
+
+// The letters from byte 0, then the group's "}", which a writer that closes
+// the group counts as one byte more; the letters' count in byte 7.
+struct SyllableTexts {
+    alignas(64) std::uint64_t texts[tables::ks_syllable_count];
+};
+
+// A text's length sits in its last byte: no text has more than five letters.
+inline constexpr unsigned text_length_shift = 56;
+
+constexpr SyllableTexts make_syllable_texts() {
+    SyllableTexts table{};
+    for (std::size_t n = 0; n < tables::ks_syllable_count; ++n) {
+        const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
+        const tables::SyllableParts parts = tables::syllable_parts(s);
+        const std::string_view letters[] = {tables::initial_letters[parts.initial],
+                                            tables::medial_letters[parts.medial],
+                                            tables::final_letters[parts.final]};
+        std::uint64_t text = 0;
+        unsigned length = 0;
+        for (const std::string_view part : letters)
+            for (const char letter : part)
+                text |= std::uint64_t{static_cast<unsigned char>(letter)} << (8 * length++);
+        text |= std::uint64_t{'}'} << (8 * length);
+        table.texts[n] = text | std::uint64_t{length} << text_length_shift;
+    }
+    return table;
+}
+
+inline constexpr SyllableTexts syllable_texts = make_syllable_texts();
+
+// The place in syllable_texts of the code of `lead` and `second`, both of the
+// Hangul rows.
+constexpr std::size_t syllable_text_place(std::size_t lead, std::size_t second) {
+    return lead * tables::ks_byte_count + second -
+           (tables::first_syllable_lead * tables::ks_byte_count + tables::ks_byte_first);
+}
+
+} // namespace hanfold::kernels
