@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "every_kernel.hpp"
 #include "kernels/kernel.hpp"
 #include "random.hpp"
 #include "reference.hpp"
@@ -49,10 +50,9 @@ std::string make_prose(Random& random, std::size_t size, std::size_t longest,
     return text;
 }
 
-class SyllablePath : public ::testing::TestWithParam<const Kernel*> {};
+class SyllablePath : public KernelSuite {};
 
 TEST_P(SyllablePath, ProseWithRareIntruders) {
-    const Kernel& kernel = *GetParam();
     Random random(20261220);
     for (int n = 0; n < 600; ++n) {
         const std::size_t longest = random.below(4) == 0 ? 40 : 1 + random.below(8);
@@ -64,7 +64,8 @@ TEST_P(SyllablePath, ProseWithRareIntruders) {
         std::vector<std::size_t> blocks(1 + random.below(3));
         for (auto& block : blocks)
             block = random.below(4) == 0 ? 1 + random.below(130) : 129 + random.below(2000);
-        ASSERT_EQ(convert_with(kernel, input, policy, blocks), reference_convert(input, policy))
+        ASSERT_EQ(convert_in_blocks(input, policy, blocks, kernel()),
+                  reference_convert(input, policy))
             << "input " << n << ", policy " << policy_name(policy);
     }
 }
@@ -73,7 +74,6 @@ TEST_P(SyllablePath, ProseWithRareIntruders) {
 // falls on every byte: the end of a word, an intruder, a code begun by a
 // chunk's last byte, a group that stays open into the next chunk.
 TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
-    const Kernel& kernel = *GetParam();
     Random random(64);
     const std::string prose = make_prose(random, 640, 6, 0);
     std::vector<std::string> pieces = {"", " ", "abc", std::string(1, '\0')};
@@ -88,8 +88,7 @@ TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
             const std::string input =
                 prose.substr(0, 128 + shift) + piece + prose.substr(128 + shift);
             for (const Unmapped policy : all_policies) {
-                ASSERT_EQ(convert_with(kernel, input, policy, {input.size()}),
-                          reference_convert(input, policy))
+                ASSERT_EQ(convert_whole(input, policy, kernel()), reference_convert(input, policy))
                     << "shift " << shift << ", piece of " << piece.size() << " bytes, policy "
                     << policy_name(policy);
             }
@@ -100,7 +99,6 @@ TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
 // Every syllable of the block, in words and back to back, so that each
 // one's letters are looked up in each of the kernel's own tables.
 TEST_P(SyllablePath, EverySyllableOfTheBlock) {
-    const Kernel& kernel = *GetParam();
     for (const std::size_t word : {std::size_t{3}, std::size_t{2350}}) {
         std::string input;
         for (std::size_t n = 0; n < 2350; ++n) {
@@ -109,16 +107,13 @@ TEST_P(SyllablePath, EverySyllableOfTheBlock) {
                 input += ' ';
         }
         for (const std::size_t block : {input.size(), std::size_t{1000}, std::size_t{129}})
-            ASSERT_EQ(convert_with(kernel, input, Unmapped::marker, {block}),
+            ASSERT_EQ(convert_in_blocks(input, Unmapped::marker, {block}, kernel()),
                       reference_convert(input, Unmapped::marker))
                 << "words of " << word << ", blocks of " << block;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SyllablePath, ::testing::ValuesIn(kernels_that_run_here()),
-                         [](const ::testing::TestParamInfo<const Kernel*>& info) {
-                             return std::string(info.param->name);
-                         });
+HANFOLD_ON_EVERY_KERNEL(SyllablePath);
 
 } // namespace
 } // namespace hanfold::testing

@@ -5,12 +5,30 @@
 // spelled out in the vector unit.
 #include "kernel_base.hpp"
 
-#if defined(HANFOLD_KERNELS_X86_64)
+#if defined(HANFOLD_ISA_X86_64)
 #include <cstring>
 #include <immintrin.h>
 
+namespace hanfold {
+namespace {
+
+// The compiler's CPU test also asks whether the system saves the vector
+// registers that the kernel uses.
+bool has_avx512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+           __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+}
+
+} // namespace
+} // namespace hanfold
+
 HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")
+#include "isa/avx512.hpp"
 #include "walk_chunks.hpp"
+#include "walk_utf8.hpp"
 
 namespace hanfold {
 namespace {
@@ -193,22 +211,12 @@ struct SyllableChunk {
     bool group_open;
 };
 
-struct Avx512 {
-    static std::uint64_t high_bit_mask(const unsigned char* p) {
-        return _mm512_movepi8_mask(_mm512_loadu_si512(p));
-    }
-    static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
-    static void copy_ascii(char* out, const unsigned char* from, std::size_t /*count*/) {
-        _mm512_storeu_si512(out, _mm512_loadu_si512(from));
-    }
-
-    // Bit n set where byte n of the 64 at p is from lowest to highest.
-    static std::uint64_t bytes_in_range(const unsigned char* p, unsigned lowest, unsigned highest) {
-        const __m512i bytes = _mm512_loadu_si512(p);
-        return _mm512_mask_cmple_epu8_mask(
-            _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(lowest))), bytes,
-            _mm512_set1_epi8(static_cast<char>(highest)));
-    }
+struct Avx512Kernel : Avx512 {
+    static constexpr bool code_range_tests = true;
+    static constexpr bool syllable_run_texts = true;
+    static constexpr bool hanja_spelling = true;
+    static constexpr bool segment_walk = true;
+    static constexpr bool syllable_path = true;
 
     // The entries of a chunk's codes, packed by the mask of their leads: the
     // place (base + the lead's place in the chunk) with the bits of `forms`
@@ -376,13 +384,6 @@ struct Avx512 {
         return out;
     }
 
-    static bool all_codes_in(const unsigned char* p, unsigned lowest, unsigned highest) {
-        const __m512i bytes = _mm512_loadu_si512(p);
-        return (_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi16(static_cast<short>(lowest))) &
-                _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi16(static_cast<short>(highest)))) ==
-               ~std::uint64_t{0};
-    }
-
     // The markers of a chunk of 32 codes of the Hanja rows, every one
     // unmapped.
     static char* spell_hanja(const unsigned char* in, char* out, TarnelWriter& writer) {
@@ -415,10 +416,8 @@ struct Avx512 {
 
 } // namespace
 
-KernelProgress ks_kernel_avx512(const unsigned char* in, const unsigned char* end, char* out,
-                                TarnelWriter& writer) {
-    return walk_chunks<Avx512>(in, end, out, writer);
-}
+extern const Kernel avx512_kernel = {"avx512", has_avx512, walk_chunks<Avx512Kernel>,
+                                     walk_utf8<Avx512Kernel>, &chunk_probes<Avx512>};
 
 } // namespace hanfold
 HANFOLD_TARGET_END

@@ -1,0 +1,82 @@
+// What the walks build from an instruction set's chunk primitives, written
+// once: the run copies, whether a chunk is 32 codes of given rows, and the
+// UTF-8 byte classes and scalars of a chunk. `Isa` is one of the structs of
+// portable.hpp, sse2.hpp, avx2.hpp, avx512.hpp and neon.hpp:
+//
+//   copy_width, least_copy, copy_piece(out, from): a run copy is made of
+//       stores of copy_width bytes, least_copy of them whatever its count (a
+//       loop's exit would be mispredicted between runs of 0, 1 and more);
+//   high_bit_mask(p): bit n set where byte n of the 64 at p is 0x80 or more;
+//   bytes_in_range(p, lowest, highest): where it is from lowest to highest;
+//   all_pairs_in_range(p, first, second): whether each pair of the 64 bytes
+//       has its first byte in `first` and its second in `second`;
+//   count_bits(mask): the bits set.
+//
+// Included, like the walks, within a kernel's instruction-set region: what is
+// defined here is built for that instruction set alone.
+#pragma once
+
+#if !defined(HANFOLD_KERNEL_BASE)
+#error "include kernel_base.hpp before the target region"
+#endif
+
+namespace hanfold {
+namespace {
+
+// An ASCII run of up to a chunk: `from` must have the count rounded up to
+// copy_width, and at least least_copy, bytes readable, and `out` room for as
+// many.
+template <typename Isa>
+void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
+    if constexpr (Isa::copy_width >= chunk_size) {
+        Isa::copy_piece(out, from);
+    } else {
+        for (std::size_t done = 0; done < Isa::least_copy || done < count; done += Isa::copy_width)
+            Isa::copy_piece(out + done, from + done);
+    }
+}
+
+// An ASCII run of any length: a chunk whatever the count, then more.
+template <typename Isa>
+char* copy_run(char* out, const unsigned char* from, std::size_t count) {
+    copy_ascii<Isa>(out, from, chunk_size);
+    for (std::size_t done = chunk_size; done < count; done += chunk_size)
+        copy_ascii<Isa>(out + done, from + done, chunk_size);
+    return out + count;
+}
+
+// Whether the 64 bytes at p are 32 codes whose leads lie in `leads` and
+// whose second bytes lie in A1..FE.
+template <typename Isa>
+bool all_codes_in(const unsigned char* p, ByteRange leads) {
+    return Isa::all_pairs_in_range(p, leads, ByteRange{0xA1, 0xFE});
+}
+
+// UTF-8's byte classes of the 64 bytes at p.
+template <typename Isa>
+Utf8Classes utf8_classes(const unsigned char* p) {
+    return {Isa::high_bit_mask(p), Isa::bytes_in_range(p, 0x80, 0xBF),
+            Isa::bytes_in_range(p, 0xE1, 0xEF)};
+}
+
+// For each of the 64 bytes at p, the scalar of a three-byte sequence that
+// would begin there, or the byte itself when it is ASCII: the bytes at p + 64
+// and p + 65 are read too. A plain loop, which the compiler widens to the
+// vectors of the region's instruction set.
+inline void utf8_scalars(const unsigned char* p, std::uint16_t (&scalars)[chunk_size]) {
+    for (std::size_t n = 0; n < chunk_size; ++n) {
+        const unsigned b0 = p[n];
+        const unsigned decoded = (b0 & 0x0FU) << 12 | (p[n + 1] & 0x3FU) << 6 | (p[n + 2] & 0x3FU);
+        scalars[n] = static_cast<std::uint16_t>(b0 < 0x80 ? b0 : decoded);
+    }
+}
+
+// The primitives and what is built from them, for the tests.
+template <typename Isa>
+constexpr ChunkProbes chunk_probes = {
+    Isa::high_bit_mask, Isa::bytes_in_range, Isa::all_pairs_in_range,
+    Isa::count_bits,    copy_ascii<Isa>,     utf8_classes<Isa>,
+    utf8_scalars};
+
+} // namespace
+} // namespace hanfold
