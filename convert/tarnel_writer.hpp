@@ -2,8 +2,11 @@
 // Hangul group (whether "\hg{" has been written without its "}") and the
 // policy for unmapped input; the readers only say which token comes next.
 //
-// Two kinds of kernel path write for it from what their chunk shows, and
+// Three kinds of kernel path write for it from what their chunk shows, and
 // hand it back the state they leave, with set_group_open:
+// - the walks close the group before an ASCII run themselves, from
+//   group_open(), with no branch (close_group_before_run in chunk_ops.hpp),
+//   and copy the run: a branch would be mispredicted at every edge of a group;
 // - the walks that know from a chunk's bytes where the group stands at each
 //   token (the segment walk, the syllable paths, a chunk of 32 syllables)
 //   write each token in the form they know (put_token_in_form), and close the
@@ -12,7 +15,7 @@
 // - the spelling of a chunk of 32 Hanja codes in the vector unit closes the
 //   group with put_group_end and then writes what policy() asks for each
 //   code, as put_unmapped_code would.
-// Both write exactly the bytes that this writer would, token by token.
+// Each writes exactly the bytes that this writer would, token by token.
 #pragma once
 
 #include <cstddef>
@@ -66,15 +69,12 @@ public:
         return out + letters.size();
     }
 
-    // The one way to close a group: "}" where `closes` and a group is open.
-    // No branch: the byte at `out` is written either way, so that a walk that
-    // closes the group before each ASCII run but an empty one pays nothing at
-    // the edges of groups.
-    char* put_group_end(char* out, bool closes = true) {
-        const bool open = form_ == Form::after_syllable;
-        *out = '}';
-        form_ = static_cast<Form>(static_cast<std::size_t>(form_) | std::size_t{closes});
-        return out + static_cast<std::size_t>(open && closes);
+    // The one way to close a group: "}" where one is open.
+    char* put_group_end(char* out) {
+        if (form_ == Form::after_syllable)
+            *out++ = '}';
+        form_ = Form::after_other;
+        return out;
     }
 
     // Unmapped input: each closes an open group, then writes its marker, the

@@ -1,6 +1,6 @@
 // What the walks build from an instruction set's chunk primitives, written
-// once: the run copies, whether a chunk is 32 codes of given rows, and the
-// UTF-8 byte classes and scalars of a chunk. `Isa` is one of the structs of
+// once: the group's close before a run and the run copies, whether a chunk is 32 codes of given
+// rows, and the UTF-8 byte classes and scalars of a chunk. `Isa` is one of the structs of
 // portable.hpp, sse2.hpp, avx2.hpp, avx512.hpp and neon.hpp:
 //
 //   copy_width, least_copy, copy_piece(out, from): a run copy is made of
@@ -23,6 +23,15 @@
 namespace hanfold {
 namespace {
 
+// Before an ASCII run of `count` bytes, maybe none: the group closed where
+// count is not 0, with no branch. The byte at `out` is written either way.
+inline char* close_group_before_run(TarnelWriter& writer, char* out, std::size_t count) {
+    const bool open = writer.group_open();
+    *out = '}';
+    writer.set_group_open(open && count == 0);
+    return out + static_cast<std::size_t>(open && count != 0);
+}
+
 // An ASCII run of up to a chunk: `from` must have the count rounded up to
 // copy_width, and at least least_copy, bytes readable, and `out` room for as
 // many.
@@ -31,7 +40,9 @@ void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
     if constexpr (Isa::copy_width >= chunk_size) {
         Isa::copy_piece(out, from);
     } else {
-        for (std::size_t done = 0; done < Isa::least_copy || done < count; done += Isa::copy_width)
+        for (std::size_t done = 0; done < Isa::least_copy; done += Isa::copy_width)
+            Isa::copy_piece(out + done, from + done);
+        for (std::size_t done = Isa::least_copy; done < count; done += Isa::copy_width)
             Isa::copy_piece(out + done, from + done);
     }
 }
@@ -53,8 +64,10 @@ bool all_codes_in(const unsigned char* p, ByteRange leads) {
 }
 
 // UTF-8's byte classes of the 64 bytes at p.
+// Inlined whatever the compiler's count: a call would return the masks
+// through memory, once a chunk.
 template <typename Isa>
-Utf8Classes utf8_classes(const unsigned char* p) {
+[[gnu::always_inline]] inline Utf8Classes utf8_classes(const unsigned char* p) {
     return {Isa::high_bit_mask(p), Isa::bytes_in_range(p, 0x80, 0xBF),
             Isa::bytes_in_range(p, 0xE1, 0xEF)};
 }
@@ -65,9 +78,13 @@ Utf8Classes utf8_classes(const unsigned char* p) {
 // vectors of the region's instruction set.
 inline void utf8_scalars(const unsigned char* p, std::uint16_t (&scalars)[chunk_size]) {
     for (std::size_t n = 0; n < chunk_size; ++n) {
-        const unsigned b0 = p[n];
-        const unsigned decoded = (b0 & 0x0FU) << 12 | (p[n + 1] & 0x3FU) << 6 | (p[n + 2] & 0x3FU);
-        scalars[n] = static_cast<std::uint16_t>(b0 < 0x80 ? b0 : decoded);
+        // In 16 bits throughout, as the vectors hold them: the ASCII byte is
+        // kept where its top bit, spread over the word, is clear.
+        const std::uint16_t b0 = p[n];
+        const auto decoded = static_cast<std::uint16_t>(
+            (b0 & 0x0FU) << 12 | (p[n + 1] & 0x3FU) << 6 | (p[n + 2] & 0x3FU));
+        const auto wide = static_cast<std::uint16_t>(-static_cast<std::uint16_t>(b0 >> 7));
+        scalars[n] = static_cast<std::uint16_t>((decoded & wide) | (b0 & ~wide));
     }
 }
 

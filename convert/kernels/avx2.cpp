@@ -33,6 +33,7 @@ struct Avx2Kernel : Avx2 {
     static constexpr bool hanja_spelling = false;
     static constexpr bool segment_walk = false;
     static constexpr bool syllable_path = false;
+    static constexpr bool sparse_scalars = false;
 };
 
 } // namespace

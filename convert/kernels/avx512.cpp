@@ -217,6 +217,7 @@ struct Avx512Kernel : Avx512 {
     static constexpr bool hanja_spelling = true;
     static constexpr bool segment_walk = true;
     static constexpr bool syllable_path = true;
+    static constexpr bool sparse_scalars = true;
 
     // The entries of a chunk's codes, packed by the mask of their leads: the
     // place (base + the lead's place in the chunk) with the bits of `forms`

@@ -15,6 +15,7 @@ struct NeonKernel : Neon {
     static constexpr bool hanja_spelling = false;
     static constexpr bool segment_walk = false;
     static constexpr bool syllable_path = false;
+    static constexpr bool sparse_scalars = false;
 };
 
 bool runs_everywhere() {

@@ -74,7 +74,7 @@ template <typename Vector>
 void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer, std::uint64_t high) {
     // An ASCII run within the chunk, the group closed before it.
     const auto put_run = [&writer](char* to, const unsigned char* from, std::size_t count) {
-        to = writer.put_group_end(to, count != 0);
+        to = close_group_before_run(writer, to, count);
         copy_ascii<Vector>(to, from, count);
         return to + count;
     };

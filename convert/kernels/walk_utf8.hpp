@@ -76,7 +76,7 @@ inline bool put_character_at(Utf8Walk& walk, char32_t scalar) {
 // closed before it without a branch.
 template <typename Vector>
 void put_ascii_run(Utf8Walk& walk, const unsigned char* from, std::size_t count) {
-    walk.out = walk.writer.put_group_end(walk.out, count != 0);
+    walk.out = close_group_before_run(walk.writer, walk.out, count);
     copy_ascii<Vector>(walk.out, from, count);
     walk.out += count;
     walk.takes_final = walk.takes_final && count == 0;
@@ -99,7 +99,10 @@ inline std::size_t well_formed_chunk_end(const unsigned char* p, const Utf8Class
 
 template <typename Vector>
 std::size_t walk_ascii_chunk(Utf8Walk& walk, const unsigned char* p) {
-    put_ascii_run<Vector>(walk, p, chunk_size);
+    walk.out = walk.writer.put_group_end(walk.out);
+    copy_ascii<Vector>(walk.out, p, chunk_size);
+    walk.out += chunk_size;
+    walk.takes_final = false;
     return chunk_size;
 }
 
@@ -118,17 +121,25 @@ inline std::size_t walk_dense_chunk(Utf8Walk& walk, const unsigned char* p,
     return chunk_end;
 }
 
-// Lead by lead, each with the ASCII run before it.
+// Lead by lead, each with the ASCII run before it. A kernel whose vectors
+// decode a chunk's scalars in fewer steps than its leads take one by one
+// (sparse_scalars; measured on Zen 5: AVX-512 gains 6% on the catalogs and
+// mixed text, SSE2 and AVX2 lose as much) takes them from there.
 template <typename Vector>
 std::size_t walk_sparse_chunk(Utf8Walk& walk, const unsigned char* p, const Utf8Classes& classes,
                               std::size_t chunk_end) {
+    alignas(16) std::uint16_t scalars[chunk_size];
+    if constexpr (Vector::sparse_scalars)
+        utf8_scalars(p, scalars);
     std::size_t at = 0;
     std::uint64_t leads = classes.lead3;
     do {
         const auto lead = static_cast<std::size_t>(std::countr_zero(leads));
         leads &= leads - 1;
         put_ascii_run<Vector>(walk, p + at, lead - at);
-        if (!put_character_at(walk, three_byte_scalar(p + lead)))
+        const char32_t scalar =
+            Vector::sparse_scalars ? char32_t{scalars[lead]} : three_byte_scalar(p + lead);
+        if (!put_character_at(walk, scalar))
             return lead;
         at = lead + 3;
     } while (leads != 0);
