@@ -3,9 +3,9 @@
 // policy for unmapped input; the readers only say which token comes next.
 //
 // Three kinds of kernel path write for it from what their chunk shows, and
-// hand it back the state they leave, with set_group_open:
-// - the walks close the group before an ASCII run themselves, from
-//   group_open(), with no branch (close_group_before_run in chunk_ops.hpp),
+// hand it back the state they leave, with set_form:
+// - the walks close the group before an ASCII run themselves, from form(),
+//   with no branch (close_group_before_run in chunk_ops.hpp),
 //   and copy the run: a branch would be mispredicted at every edge of a group;
 // - the walks that know from a chunk's bytes where the group stands at each
 //   token (the segment walk, the syllable paths, a chunk of 32 syllables)
@@ -34,6 +34,10 @@ enum class Unmapped { marker, geta, hidden };
 // syllable), and while none is (after anything else). Their values are the
 // offsets of the forms in tables::token_outputs.
 enum class Form : std::size_t { after_syllable = 0, after_other = 1 };
+
+constexpr Form form_where(bool group_open) {
+    return group_open ? Form::after_syllable : Form::after_other;
+}
 
 class TarnelWriter {
 public:
@@ -97,8 +101,8 @@ public:
     // For the kernel paths above: the policy, and the group's state to take
     // up and to leave.
     Unmapped policy() const { return policy_; }
-    bool group_open() const { return form_ == Form::after_syllable; }
-    void set_group_open(bool open) { form_ = open ? Form::after_syllable : Form::after_other; }
+    Form form() const { return form_; }
+    void set_form(Form form) { form_ = form; }
 
 private:
     // The geta mark, or `marker`.

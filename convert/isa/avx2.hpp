@@ -13,7 +13,7 @@ namespace {
 
 struct Avx2 {
     static constexpr std::size_t copy_width = 32;
-    static constexpr std::size_t least_copy = 32;
+    static constexpr std::size_t least_copy = 64;
     static void copy_piece(char* out, const unsigned char* from) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(from));
     }
@@ -44,6 +44,12 @@ struct Avx2 {
                 _mm256_cmpeq_epi8(_mm256_min_epu8(_mm256_max_epu8(bytes, low), high), bytes));
         }
         return _mm256_movemask_epi8(inside) == -1;
+    }
+
+    // BMI2's parallel bit extract.
+    static constexpr bool bit_extract = true;
+    static std::uint32_t extract_bits(std::uint32_t word, std::uint32_t mask) {
+        return _pext_u32(word, mask);
     }
 
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }

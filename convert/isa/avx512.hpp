@@ -38,6 +38,12 @@ struct Avx512 {
                 _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi16(high))) == ~std::uint64_t{0};
     }
 
+    // BMI2's parallel bit extract.
+    static constexpr bool bit_extract = true;
+    static std::uint32_t extract_bits(std::uint32_t word, std::uint32_t mask) {
+        return _pext_u32(word, mask);
+    }
+
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
 };
 

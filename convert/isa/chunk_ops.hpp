@@ -10,7 +10,9 @@
 //   bytes_in_range(p, lowest, highest): where it is from lowest to highest;
 //   all_pairs_in_range(p, first, second): whether each pair of the 64 bytes
 //       has its first byte in `first` and its second in `second`;
-//   count_bits(mask): the bits set.
+//   count_bits(mask): the bits set;
+//   bit_extract, and where it is true extract_bits(word, mask): the bits of
+//   `word` under `mask`, packed from bit 0.
 //
 // Included, like the walks, within a kernel's instruction-set region: what is
 // defined here is built for that instruction set alone.
@@ -26,10 +28,12 @@ namespace {
 // Before an ASCII run of `count` bytes, maybe none: the group closed where
 // count is not 0, with no branch. The byte at `out` is written either way.
 inline char* close_group_before_run(TarnelWriter& writer, char* out, std::size_t count) {
-    const bool open = writer.group_open();
+    // In the forms' values: 0 after a syllable, 1 after anything else.
+    const auto other = static_cast<std::size_t>(writer.form());
+    const std::size_t closes = count != 0 ? 1 : 0;
     *out = '}';
-    writer.set_group_open(open && count == 0);
-    return out + static_cast<std::size_t>(open && count != 0);
+    writer.set_form(static_cast<Form>(other | closes));
+    return out + (closes & (other ^ 1U));
 }
 
 // An ASCII run of up to a chunk: `from` must have the count rounded up to
@@ -70,6 +74,24 @@ template <typename Isa>
 [[gnu::always_inline]] inline Utf8Classes utf8_classes(const unsigned char* p) {
     return {Isa::high_bit_mask(p), Isa::bytes_in_range(p, 0x80, 0xBF),
             Isa::bytes_in_range(p, 0xE1, 0xEF)};
+}
+
+// The scalar of the three-byte sequence at q, whose next byte is readable
+// too: with a bit extract, its bits gathered from the sequence as one
+// big-endian word (the lead's 4 and each continuation byte's 6).
+template <typename Isa>
+[[gnu::always_inline]] inline char32_t three_byte_scalar(const unsigned char* q) {
+    static_assert(Isa::bit_extract ==
+                  requires(std::uint32_t word) { Isa::extract_bits(word, word); });
+    if constexpr (Isa::bit_extract) {
+        std::uint32_t word;
+        std::memcpy(&word, q, sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap32(word);
+        return Isa::extract_bits(word, 0x0F3F3F00U);
+    } else {
+        return (q[0] & 0x0FU) << 12 | (q[1] & 0x3FU) << 6 | (q[2] & 0x3FU);
+    }
 }
 
 // For each of the 64 bytes at p, the scalar of a three-byte sequence that

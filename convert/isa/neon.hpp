@@ -50,6 +50,8 @@ struct Neon {
         return vminvq_u8(inside) == 0xFF;
     }
 
+    static constexpr bool bit_extract = false;
+
     // AArch64 counts bits with one vector instruction, no call.
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
 

@@ -46,6 +46,8 @@ struct Portable {
         return inside;
     }
 
+    static constexpr bool bit_extract = false;
+
     static int count_bits(std::uint64_t mask) { return count_bits_portable(mask); }
 
 private:

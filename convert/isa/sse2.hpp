@@ -50,6 +50,8 @@ struct Sse2 {
         return inside == 0xFFFF;
     }
 
+    static constexpr bool bit_extract = false;
+
     static int count_bits(std::uint64_t mask) { return count_bits_portable(mask); }
 
 private:

@@ -183,7 +183,7 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
         out = copy_run<Vector>(out, in + at, lead - at);
         const std::size_t id = ks_token_id(in + lead);
         if (id == tables::unmapped_id) [[unlikely]] {
-            writer.set_group_open(form == 0);
+            writer.set_form(static_cast<Form>(form));
             out = writer.put_unmapped_code(out, in[lead], in[lead + 1]);
         } else {
             out = TarnelWriter::put_token_in_form(out, id, static_cast<Form>(form));
@@ -218,7 +218,7 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
     std::uint64_t carry = 0;
     // The previous chunk's syllables: the token before bytes 0 and 1 of this
     // chunk is a syllable where one of them began at 62 or 63.
-    std::uint64_t syllables_before = std::uint64_t{writer.group_open()} << 62;
+    std::uint64_t syllables_before = std::uint64_t{writer.form() == Form::after_syllable} << 62;
     std::uint64_t syllables = 0;
     std::uint64_t closing = 0;
     const bool opens_with_ascii = in[0] < 0x80;
@@ -239,7 +239,7 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
     }
     // A segment that begins with ASCII where the group is open closes it.
     *out = '}';
-    out += writer.group_open() && opens_with_ascii;
+    out += writer.form() == Form::after_syllable && opens_with_ascii;
     const auto [walked_out, at] = walk_entries<Vector>(entries, entries + count, in, out, writer);
     out = walked_out;
     // The segment ends after the last chunk, or a byte later where that
@@ -274,11 +274,11 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
         const std::uint64_t high = Vector::high_bit_mask(in);
         if constexpr (Vector::syllable_path) {
             const auto [consumed, chunk_out, group_open] =
-                Vector::syllable_chunk(in, out, writer.group_open(), high);
+                Vector::syllable_chunk(in, out, writer.form() == Form::after_syllable, high);
             if (consumed != 0) [[likely]] {
                 in += consumed;
                 out = chunk_out;
-                writer.set_group_open(group_open);
+                writer.set_form(form_where(group_open));
                 after_syllable_chunk = true;
                 continue;
             }
@@ -291,7 +291,7 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
                 const SegmentWalked walked = walk_segment<Vector>(in, out, writer, high);
                 in = walked.progress.in;
                 out = walked.progress.out;
-                writer.set_group_open(walked.group_open);
+                writer.set_form(form_where(walked.group_open));
                 continue;
             }
         }

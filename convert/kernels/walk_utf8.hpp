@@ -53,11 +53,6 @@ struct Utf8Walk {
     char* out;
 };
 
-// The scalar of the three-byte sequence at q.
-inline char32_t three_byte_scalar(const unsigned char* q) {
-    return (q[0] & 0x0FU) << 12 | (q[1] & 0x3FU) << 6 | (q[2] & 0x3FU);
-}
-
 inline unsigned is_continuation(unsigned byte) {
     return static_cast<unsigned>((byte & 0xC0U) == 0x80U);
 }
@@ -138,7 +133,7 @@ std::size_t walk_sparse_chunk(Utf8Walk& walk, const unsigned char* p, const Utf8
         leads &= leads - 1;
         put_ascii_run<Vector>(walk, p + at, lead - at);
         const char32_t scalar =
-            Vector::sparse_scalars ? char32_t{scalars[lead]} : three_byte_scalar(p + lead);
+            Vector::sparse_scalars ? char32_t{scalars[lead]} : three_byte_scalar<Vector>(p + lead);
         if (!put_character_at(walk, scalar))
             return lead;
         at = lead + 3;
@@ -165,7 +160,7 @@ std::size_t walk_checked_chunk(Utf8Walk& walk, const unsigned char* p, const Utf
         const unsigned char* const q = p + at;
         const bool three_bytes = ((classes.lead3 >> at) & 1U) != 0 && is_continuation(q[1]) != 0 &&
                                  is_continuation(q[2]) != 0;
-        if (!three_bytes || !put_character_at(walk, three_byte_scalar(q)))
+        if (!three_bytes || !put_character_at(walk, three_byte_scalar<Vector>(q)))
             return at;
         at += 3;
     } while (at < chunk_size);

@@ -27,7 +27,7 @@ fault carry-dropped-at-segment-end test avx512 "$kernel_tests" convert/kernels/w
 
 fault form-at-segment-start test avx512 "$kernel_tests" convert/kernels/walk_chunks.hpp \
     "segment walk: a segment that begins with a syllable while the group is open writes it in the form after anything else, opening a second group" \
-    'std::uint64_t syllables_before = std::uint64_t{writer.group_open()} << 62;' \
+    'std::uint64_t syllables_before = std::uint64_t{writer.form() == Form::after_syllable} << 62;' \
     'std::uint64_t syllables_before = 0;'
 
 fault margin-cut asan - "$utf8_tests" convert/kernels/walk_utf8.hpp \
