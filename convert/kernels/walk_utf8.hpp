@@ -38,19 +38,20 @@ namespace {
 // codes, so it is a threshold of its own.
 inline constexpr int dense_character_chunk_high_bytes = 44;
 
-// A sequence that begins in a chunk may end 2 bytes past it, and an ASCII run
-// that begins at its last byte is copied least_copy bytes at least.
+// A sequence that begins in a chunk may end 2 bytes past it, and its scalar
+// is loaded with the byte after it; an ASCII run that begins at the chunk's
+// last byte is copied least_copy bytes at least.
 template <typename Vector>
 inline constexpr std::size_t utf8_walk_margin = chunk_size +
-                                                std::max<std::size_t>(2, Vector::least_copy);
+                                                std::max<std::size_t>(3, Vector::least_copy);
 
 // Where the walk stands: a copy of the writer, which the compiler keeps in
 // registers (stores through `out` could alias the caller's), whether the last
 // character was a syllable without a final, and the end of the output.
 struct Utf8Walk {
     TarnelWriter writer;
-    bool takes_final;
-    char* out;
+    bool takes_final = false;
+    char* out = nullptr;
 };
 
 inline unsigned is_continuation(unsigned byte) {
