@@ -32,8 +32,8 @@ fault form-at-segment-start test avx512 "$kernel_tests" convert/kernels/walk_chu
 
 fault margin-cut asan - "$utf8_tests" convert/kernels/walk_utf8.hpp \
     "UTF-8 walk: a chunk is taken with too few bytes after it for its last sequence and the run copy, which read past the block (output unchanged)" \
-    'chunk_size + std::max<std::size_t>(3, Vector::least_copy);' \
-    'chunk_size + 3;'
+    'std::max<std::size_t>(3, Vector::least_copy);' \
+    '3;'
 
 fault spill-unchecked test - "$utf8_tests" convert/kernels/walk_utf8.hpp \
     "UTF-8 walk: a sequence from a chunk's last byte is taken as well formed without a look at its second byte past the chunk" \
