@@ -351,6 +351,23 @@ TEST_P(Utf8Differential, WellFormedChunksAndRareIntruders) {
     }
 }
 
+// A final jamo after each syllable of prose of syllables without a final,
+// the chunk edges among them: it joins the syllable before it, wherever a
+// chunk of the walk ended.
+TEST_P(Utf8Differential, FinalJamoAfterEverySyllableOfProse) {
+    std::string prose = "a";
+    for (int word = 0; word < 24; ++word)
+        prose += utf8({0xAC00, 0xB098, 0xB2E4, 0xB77C, 0xB9C8}) + " ";
+    for (std::size_t at = 1; at < 3 * chunk_size; at += 3) {
+        if (prose[at] == ' ')
+            ++at;
+        const std::string input = prose.substr(0, at + 3) + utf8(0x11A8) + prose.substr(at + 3);
+        ASSERT_EQ(convert_whole<Utf8Converter>(input, Unmapped::marker, kernel()),
+                  reference_convert_utf8(input, Unmapped::marker))
+            << "after the syllable at " << at;
+    }
+}
+
 HANFOLD_ON_EVERY_KERNEL(Utf8Differential);
 
 // ---- The pipeline: uhanfold writes what iconv -f UTF-8 -t EUC-KR | hanfold does --

@@ -34,6 +34,7 @@ struct Avx2Kernel : Avx2 {
     static constexpr bool segment_walk = false;
     static constexpr bool syllable_path = false;
     static constexpr bool sparse_scalars = false;
+    static constexpr bool utf8_syllable_path = false;
 };
 
 } // namespace

@@ -16,6 +16,7 @@ struct NeonKernel : Neon {
     static constexpr bool segment_walk = false;
     static constexpr bool syllable_path = false;
     static constexpr bool sparse_scalars = false;
+    static constexpr bool utf8_syllable_path = false;
 };
 
 bool runs_everywhere() {

@@ -16,8 +16,12 @@
 // group closed before it without a branch. Any other chunk is checked
 // sequence by sequence.
 //
-// Each walk returns how far it took the chunk: less than a chunk where it
-// stopped, at a character that it leaves.
+// Each walk returns how far it took the chunk, and where it stopped at a
+// character that it leaves says so in the walk's state.
+//
+// A kernel may have a path of its own for a chunk of syllables and ASCII
+// (utf8_syllable_path: utf8_syllable_chunk(in, out, group_open, classes)),
+// which takes such a chunk before the dense and sparse walks, or leaves it.
 //
 // A kernel's file includes kernel_base.hpp, then opens its instruction-set
 // region and includes this, as for walk_chunks.hpp.
@@ -52,6 +56,7 @@ struct Utf8Walk {
     TarnelWriter writer;
     bool takes_final = false;
     char* out = nullptr;
+    bool stopped = false; // at a character that the walk does not take
 };
 
 inline unsigned is_continuation(unsigned byte) {
@@ -62,8 +67,10 @@ inline unsigned is_continuation(unsigned byte) {
 // it.
 inline bool put_character_at(Utf8Walk& walk, char32_t scalar) {
     char* const next = put_mapped_scalar(walk.writer, walk.out, scalar, walk.takes_final);
-    if (next == nullptr)
+    if (next == nullptr) {
+        walk.stopped = true;
         return false;
+    }
     walk.out = next;
     return true;
 }
@@ -161,7 +168,11 @@ std::size_t walk_checked_chunk(Utf8Walk& walk, const unsigned char* p, const Utf
         const unsigned char* const q = p + at;
         const bool three_bytes = ((classes.lead3 >> at) & 1U) != 0 && is_continuation(q[1]) != 0 &&
                                  is_continuation(q[2]) != 0;
-        if (!three_bytes || !put_character_at(walk, three_byte_scalar<Vector>(q)))
+        if (!three_bytes) {
+            walk.stopped = true;
+            return at;
+        }
+        if (!put_character_at(walk, three_byte_scalar<Vector>(q)))
             return at;
         at += 3;
     } while (at < chunk_size);
@@ -176,21 +187,37 @@ std::size_t walk_utf8_chunk(Utf8Walk& walk, const unsigned char* p) {
     const std::size_t chunk_end = well_formed_chunk_end(p, classes);
     if (chunk_end == 0)
         return walk_checked_chunk<Vector>(walk, p, classes);
+    if constexpr (Vector::utf8_syllable_path) {
+        const auto taken = Vector::utf8_syllable_chunk(
+            p, walk.out, walk.writer.form() == Form::after_syllable, classes);
+        if (taken.consumed != 0) {
+            walk.out = taken.out;
+            walk.writer.set_form(form_where(taken.group_open));
+            walk.takes_final = taken.takes_final;
+            return taken.consumed;
+        }
+    }
     if (Vector::count_bits(classes.high) >= dense_character_chunk_high_bytes)
         return walk_dense_chunk(walk, p, classes, chunk_end);
     return walk_sparse_chunk<Vector>(walk, p, classes, chunk_end);
 }
 
 template <typename Vector>
+constexpr bool checked_utf8_paths() {
+    static_assert(Vector::utf8_syllable_path ==
+                  requires(const unsigned char* in, char* out, const Utf8Classes& classes) {
+                      Vector::utf8_syllable_chunk(in, out, false, classes);
+                  });
+    return true;
+}
+
+template <typename Vector>
 KernelProgress walk_utf8(const unsigned char* p, const unsigned char* end, char* out,
                          TarnelWriter& block_writer, bool& block_takes_final) {
+    static_assert(checked_utf8_paths<Vector>());
     Utf8Walk walk{block_writer, block_takes_final, out};
-    while (static_cast<std::size_t>(end - p) >= utf8_walk_margin<Vector>) {
-        const std::size_t taken = walk_utf8_chunk<Vector>(walk, p);
-        p += taken;
-        if (taken < chunk_size)
-            break;
-    }
+    while (static_cast<std::size_t>(end - p) >= utf8_walk_margin<Vector> && !walk.stopped)
+        p += walk_utf8_chunk<Vector>(walk, p);
     block_writer = walk.writer;
     block_takes_final = walk.takes_final;
     return {p, walk.out};

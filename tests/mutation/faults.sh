@@ -40,6 +40,11 @@ fault spill-unchecked test - "$utf8_tests" convert/kernels/walk_utf8.hpp \
     '(spilled & ~(is_continuation(p[64]) | is_continuation(p[65]) << 1)) == 0;' \
     '(spilled & ~(is_continuation(p[64]) | 2U)) == 0;'
 
+fault utf8-syllable-path-final test avx512 "$utf8_tests" convert/kernels/avx512.cpp \
+    "avx512 UTF-8 syllable path: a chunk that ends in a syllable without a final is taken as ending in one with a final, so a final jamo after it stands alone" \
+    'takes_final = tables::syllable_parts(number).final == 0;' \
+    'takes_final = tables::syllable_parts(number).final != 0;'
+
 control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
     "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
     'inline constexpr int dense_chunk_high_bytes = 40;' \
