@@ -126,8 +126,9 @@ inline std::size_t walk_dense_chunk(Utf8Walk& walk, const unsigned char* p,
 
 // Lead by lead, each with the ASCII run before it. A kernel whose vectors
 // decode a chunk's scalars in fewer steps than its leads take one by one
-// (sparse_scalars; measured on Zen 5: AVX-512 gains 6% on the catalogs and
-// mixed text, SSE2 and AVX2 lose as much) takes them from there.
+// (sparse_scalars) takes them from there: measured on Zen 5, AVX-512 ran the
+// catalogs, prose and mixed text 2 to 4% faster so, beside one bit extract a
+// lead, and SSE2 and AVX2 6 to 9% slower beside the plain decode.
 template <typename Vector>
 std::size_t walk_sparse_chunk(Utf8Walk& walk, const unsigned char* p, const Utf8Classes& classes,
                               std::size_t chunk_end) {
