@@ -3,7 +3,7 @@
 # build/bench/corpus, and a fifth from the system's Korean message catalogs
 # where msgunfmt (gettext) is installed, and runs the whole-process benchmark
 # on each, with each kernel forced beside the default; then uhanfold on them
-# in UTF-8, and hanunfold on hanfold's output for each.
+# in UTF-8, likewise, and hanunfold on hanfold's output for each.
 # Usage: bench/run.sh [MEGABYTES] [ROUNDS]
 set -eu
 size=${1:-256}
@@ -16,18 +16,22 @@ mkdir -p "$corpus"
 cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1)
 family=$(sed -n 's/^cpu family[^:]*: //p' /proc/cpuinfo | head -n 1)
 echo "machine: $(getconf _NPROCESSORS_ONLN) cores, this run on $(nproc), $(uname -m), $cpu (family ${family:-?})"
-# Every kernel that runs here, in the same paired run as the default choice:
-# hanfold lists them when HANFOLD_KERNEL names none.
+# Every kernel that runs here, in the same paired run as the default choice,
+# for hanfold and uhanfold alike: hanfold lists them when HANFOLD_KERNEL
+# names none.
 kernels=$(HANFOLD_KERNEL=- build/bench/hanfold </dev/null 2>&1 | sed -n 's/.*these do: //p')
 wrappers=$(mktemp -d)
 trap 'rm -rf "$wrappers"' EXIT
-export HANFOLD_UNDER_TEST="$PWD/build/bench/hanfold"
 others=""
+utf8_others=""
 for kernel in $kernels; do
-    printf '#!/bin/sh\nHANFOLD_KERNEL=%s exec "$HANFOLD_UNDER_TEST" "$@"\n' "$kernel" \
-        > "$wrappers/kernel-$kernel"
-    chmod +x "$wrappers/kernel-$kernel"
-    others="$others $wrappers/kernel-$kernel"
+    for program in hanfold uhanfold; do
+        printf '#!/bin/sh\nHANFOLD_KERNEL=%s exec "%s" "$@"\n' "$kernel" "$PWD/build/bench/$program" \
+            > "$wrappers/$program-$kernel"
+        chmod +x "$wrappers/$program-$kernel"
+    done
+    others="$others $wrappers/hanfold-$kernel"
+    utf8_others="$utf8_others $wrappers/uhanfold-$kernel"
 done
 echo "kernels: $kernels (hanfold chose the last)"
 kinds="realistic mixed syllables hanja"
@@ -69,7 +73,8 @@ for kind in $kinds; do
     [ "$kind" = hanja ] && continue
     file="$corpus/$kind-$size.utf8"
     [ -f "$file" ] || iconv -f EUC-KR -t UTF-8 < "$corpus/$kind-$size.ks" > "$file"
-    "$bin/process_bench" --utf8 build/bench/uhanfold "$file" "$rounds"
+    # shellcheck disable=SC2086 # one word per wrapper
+    "$bin/process_bench" --utf8 build/bench/uhanfold "$file" "$rounds" $utf8_others
     echo
 done
 # hanunfold on hanfold's output for each, against iconv -f EUC-KR -t UTF-8 on

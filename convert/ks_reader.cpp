@@ -1,5 +1,9 @@
 #include "ks_reader.hpp"
 
+#include <cstdint>
+
+#include "ks_token.hpp"
+
 namespace hanfold {
 
 namespace {

@@ -1,6 +1,21 @@
-// The writer of Tarnel text: token ids in, output bytes out. It alone knows
-// the Hangul group (whether "\hg{" has been written without its "}") and the
-// policy for unmapped codes; the readers only say which token comes next.
+// The writer of Tarnel text: token ids in, output bytes out. It knows the
+// Hangul group (whether "\hg{" has been written without its "}") and the
+// policy for unmapped input; the readers only say which token comes next.
+//
+// Three kinds of kernel path write for it from what their chunk shows, and
+// hand it back the state they leave, with set_form:
+// - the walks close the group before an ASCII run themselves, from form(),
+//   with no branch (close_group_before_run in chunk_ops.hpp),
+//   and copy the run: a branch would be mispredicted at every edge of a group;
+// - the walks that know from a chunk's bytes where the group stands at each
+//   token (the segment walk, the syllable paths, a chunk of 32 syllables)
+//   write each token in the form they know (put_token_in_form), and close the
+//   group by counting the "}" that a syllable's output carries past its text
+//   (token_table.hpp), or with put_group_end where they cannot;
+// - the spelling of a chunk of 32 Hanja codes in the vector unit closes the
+//   group with put_group_end and then writes what policy() asks for each
+//   code, as put_unmapped_code would.
+// Each writes exactly the bytes that this writer would, token by token.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +26,18 @@
 
 namespace hanfold {
 
-// How codes that no table holds are shown.
 // What is written for input that has no Tarnel form: its marker, the geta
 // mark (option i) or nothing (option x).
 enum class Unmapped { marker, geta, hidden };
+
+// The two forms of a token's output: while a group is open (after a
+// syllable), and while none is (after anything else). Their values are the
+// offsets of the forms in tables::token_outputs.
+enum class Form : std::size_t { after_syllable = 0, after_other = 1 };
+
+constexpr Form form_where(bool group_open) {
+    return group_open ? Form::after_syllable : Form::after_other;
+}
 
 class TarnelWriter {
 public:
@@ -23,67 +46,39 @@ public:
 
     explicit TarnelWriter(Unmapped policy) : policy_(policy) {}
 
-    // A mapped token in the form the caller chose, 0 after a syllable and 1
-    // after anything else, stored whole (`out` needs 16 bytes of room), of
-    // which its length counts; the writer's state is left alone, for a
-    // kernel that knows from its chunk where the group stands.
-    char* put_token_in_form(char* out, std::size_t id, std::size_t form) const {
-        const tables::TokenOutput& output = tables::token_outputs[2 * id + form];
+    // A mapped token: its output after a syllable or after anything else.
+    char* put_token(char* out, std::size_t id) {
+        char* const next = put_token_in_form(out, id, form_);
+        // A value, not a branch, which would be mispredicted at every edge
+        // of a group.
+        form_ = static_cast<Form>(static_cast<std::size_t>(!tables::is_syllable_id(id)));
+        return next;
+    }
+
+    // A mapped token in the form the caller chose, stored whole (`out` needs
+    // 16 bytes of room), of which its length counts; the writer's state is
+    // left alone, for a kernel that knows from its chunk where the group
+    // stands.
+    static char* put_token_in_form(char* out, std::size_t id, Form form) {
+        const tables::TokenOutput& output =
+            tables::token_outputs[2 * id + static_cast<std::size_t>(form)];
         std::memcpy(out, output.text, sizeof output);
         return out + output.length;
     }
 
-    // A mapped token: its output after a syllable or after anything else.
-    char* put_token(char* out, std::size_t id) {
-        char* const next = put_token_in_form(out, id, after_other_);
-        // A number, not a branch, which would be mispredicted at every edge
-        // of a group.
-        after_other_ = tables::is_syllable_id(id) ? 0 : 1;
-        return next;
-    }
-
-    // A syllable that follows a syllable: its code alone, the group open.
-    char* put_syllable_after_syllable(char* out, std::size_t id) const {
-        return put_token_in_form(out, id, 0);
-    }
-
     // The final letters of a final jamo that joins the syllable just written,
     // which had none: the group stays open, and the code grows by them.
-    char* put_final_letters(char* out, std::string_view letters) {
+    static char* put_final_letters(char* out, std::string_view letters) {
         std::memcpy(out, letters.data(), letters.size());
         return out + letters.size();
     }
 
-    // A run of ASCII bytes, written unchanged, NUL and controls included.
-    char* put_ascii(char* out, const unsigned char* bytes, std::size_t count) {
-        out = close_group(out);
-        std::memcpy(out, bytes, count);
-        return out + count;
-    }
-
-    // A run of ASCII bytes within a chunk, `count` of at most 64 and maybe 0,
-    // the group closed before it without a branch and the bytes copied with
-    // 16-byte stores, the first 32 whatever the count: a loop's exit would be
-    // mispredicted between runs of 0, 1 and more. `bytes` must have `count`
-    // rounded up to 16, and at least 32, bytes readable, and `out` room for
-    // as many and one more.
-    char* put_chunk_ascii(char* out, const unsigned char* bytes, std::size_t count) {
-        out = put_group_end_before(out, count);
-        std::memcpy(out, bytes, 16);
-        std::memcpy(out + 16, bytes + 16, 16);
-        for (std::size_t done = 32; done < count; done += 16)
-            std::memcpy(out + done, bytes + done, 16);
-        return out + count;
-    }
-
-    // Before a run of `count` ASCII bytes, which the caller copies: an open
-    // group is closed if `count` is not 0, without a branch. One byte at
-    // `out` is written either way.
-    char* put_group_end_before(char* out, std::size_t count) {
-        const std::size_t closes = static_cast<std::size_t>(count != 0) & (after_other_ ^ 1U);
-        *out = '}';
-        after_other_ |= static_cast<std::size_t>(count != 0);
-        return out + closes;
+    // The one way to close a group: "}" where one is open.
+    char* put_group_end(char* out) {
+        if (form_ == Form::after_syllable)
+            *out++ = '}';
+        form_ = Form::after_other;
+        return out;
     }
 
     // Unmapped input: each closes an open group, then writes its marker, the
@@ -91,35 +86,25 @@ public:
     // line and never see the writer itself, so that a writer held in a local
     // stays in registers while the bytes it writes go out.
     char* put_unmapped_code(char* out, unsigned lead, unsigned second) { // [0xhhhh]
-        return write_unmapped_code(close_group(out), lead, second, policy_);
+        return write_unmapped_code(put_group_end(out), lead, second, policy_);
     }
     char* put_unmapped_char(char* out, char32_t scalar) { // [U+XXXX]
-        return write_unmapped_char(close_group(out), scalar, policy_);
+        return write_unmapped_char(put_group_end(out), scalar, policy_);
     }
     char* put_unmapped_byte(char* out, unsigned byte) { // [0xhh]
-        return write_unmapped_byte(close_group(out), byte, policy_);
+        return write_unmapped_byte(put_group_end(out), byte, policy_);
     }
 
     // The end of the text: an open group is closed.
-    char* finish(char* out) { return close_group(out); }
+    char* finish(char* out) { return put_group_end(out); }
 
-    // For a kernel that writes the markers of many unmapped codes at once:
-    // the policy, and the group closed before them.
+    // For the kernel paths above: the policy, and the group's state to take
+    // up and to leave.
     Unmapped policy() const { return policy_; }
-    char* put_group_end(char* out) { return close_group(out); }
-
-    // For a kernel that knows from its chunk where the group stands at each
-    // token: the state to take up, and to leave when it is done.
-    bool group_open() const { return after_other_ == 0; }
-    void set_group_open(bool open) { after_other_ = open ? 0 : 1; }
+    Form form() const { return form_; }
+    void set_form(Form form) { form_ = form; }
 
 private:
-    char* close_group(char* out) {
-        if (after_other_ == 0)
-            *out++ = '}';
-        after_other_ = 1;
-        return out;
-    }
     // The geta mark, or `marker`.
     template <std::size_t length>
     static char* write_marker(char* out, Unmapped policy, const char (&marker)[length]) {
@@ -148,7 +133,7 @@ private:
     static const char hex_pairs[256][2];
 
     Unmapped policy_;
-    std::size_t after_other_ = 1; // 0 while a Hangul group is open
+    Form form_ = Form::after_other;
 };
 
 } // namespace hanfold

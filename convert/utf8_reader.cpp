@@ -1,20 +1,13 @@
 #include "utf8_reader.hpp"
 
-#include <bit>
 #include <cstdint>
 
-#include "scan.hpp"
 #include "token_table.hpp"
+#include "utf8_scalar.hpp"
 
 namespace hanfold {
 
 namespace {
-
-// From this many high bytes in a chunk on (about 15 three-byte characters
-// and 20 ASCII bytes), the character walk is faster than the walk lead by
-// lead. It counts the bytes of UTF-8 sequences, not the KS kernels' two-byte
-// codes, so it is a threshold of its own.
-constexpr int dense_character_chunk_high_bytes = 44;
 
 using State = Utf8Reader::State;
 
@@ -105,14 +98,11 @@ char* put_character(TarnelWriter& writer, char* out, State& state, char32_t scal
         out = flush_initial(writer, out, state);
     }
     const bool takes_final = state.takes_final;
-    state.takes_final = (entry & tables::takes_final) != 0;
-    if (id < tables::unmapped_id)
-        return writer.put_token(out, id);
+    if (scalar < 0x10000)
+        if (char* const next = put_mapped_scalar(writer, out, scalar, state.takes_final))
+            return next;
+    state.takes_final = false;
     switch (id) {
-    case tables::unmapped_id: {
-        const unsigned code = tables::bmp_ks_codes[scalar];
-        return writer.put_unmapped_code(out, code >> 8, code & 0xFFU);
-    }
     case tables::initial_jamo_id:
         state.pending_initial = scalar;
         return out;
@@ -143,142 +133,6 @@ Step step(TarnelWriter& writer, char* out, State& state, const unsigned char* p,
         break;
     }
     return {out, 0};
-}
-
-// The fast walk over chunks of 64 bytes, for as long as the text holds only
-// what it takes: ASCII, and well-formed three-byte sequences (every syllable,
-// most of what Korean text holds) whose character is a plain token or a KS
-// code that no table holds. It stops at anything else, and where fewer than
-// a chunk and 32 bytes remain, and leaves that to the one step that handles
-// every case.
-//
-// A chunk is read once into the masks of its byte classes. When its leads
-// (E1..EF) and continuation bytes fit together, each lead followed by two
-// continuation bytes and nothing else high, every sequence in it is well
-// formed: then a chunk of dense Korean text is walked character by character,
-// ASCII bytes too, from the mask of the bytes that begin one and the scalars
-// decoded at every place at once, so that no step branches on the text; and
-// a chunk with few high bytes lead by lead, with the ASCII run before each
-// copied whole and the group closed before it without a branch. Other chunks
-// are walked run by run, each sequence checked.
-struct Progress {
-    const unsigned char* in;
-    char* out;
-};
-
-Progress walk_chunks(const unsigned char* p, const unsigned char* end, char* out,
-                     TarnelWriter& block_writer, bool& block_takes_final) {
-    // Local copies, which the compiler keeps in registers: stores through
-    // `out` could alias the caller's.
-    TarnelWriter writer = block_writer;
-    bool takes_final = block_takes_final;
-    // A sequence that begins in a chunk may end 2 bytes past it, and an
-    // ASCII run that begins at its last byte is copied a whole store of 32
-    // bytes at least.
-    constexpr std::size_t ascii_store_bytes = 32;
-    constexpr std::size_t margin = chunk_size + ascii_store_bytes;
-    // The character of a well-formed sequence: its output written, or false
-    // when it is not the walk's to take.
-    const auto put_scalar = [&](char32_t scalar) {
-        const std::uint16_t entry = tables::bmp_entries[scalar];
-        const std::size_t id = entry & tables::entry_id_mask;
-        if (id < tables::unmapped_id) {
-            out = writer.put_token(out, id);
-        } else if (id == tables::unmapped_id) {
-            const unsigned code = tables::bmp_ks_codes[scalar];
-            out = writer.put_unmapped_code(out, code >> 8, code & 0xFFU);
-        } else {
-            return false; // a jamo, a surrogate, a character KS lacks
-        }
-        takes_final = (entry & tables::takes_final) != 0;
-        return true;
-    };
-    const auto put_character_at = [&](const unsigned char* q) {
-        return put_scalar((q[0] & 0x0FU) << 12 | (q[1] & 0x3FU) << 6 | (q[2] & 0x3FU));
-    };
-    const auto is_continuation = [](unsigned byte) {
-        return static_cast<unsigned>((byte & 0xC0U) == 0x80U);
-    };
-    while (static_cast<std::size_t>(end - p) >= margin) {
-        const Utf8Classes classes = scan::utf8_classes(p);
-        if (classes.high == 0) {
-            out = writer.put_ascii(out, p, chunk_size);
-            takes_final = false;
-            p += chunk_size;
-            continue;
-        }
-        // The bytes after the chunk that its last sequence takes: bit 0 for
-        // a sequence from byte 62 or 63, bit 1 too for one from byte 63.
-        const auto overhang = static_cast<unsigned>(classes.lead3 >> 62);
-        const unsigned spilled = (overhang & 1U) | (overhang >> 1) * 3U;
-        const bool well_formed =
-            (classes.high & ~classes.continuation & ~classes.lead3) == 0 &&
-            classes.continuation == (classes.lead3 << 1 | classes.lead3 << 2) &&
-            (spilled & ~(is_continuation(p[64]) | is_continuation(p[65]) << 1)) == 0;
-        if (well_formed) {
-            if (count_bits_portable(classes.high) >= dense_character_chunk_high_bytes) {
-                alignas(16) std::uint16_t scalars[chunk_size];
-                scan::utf8_scalars(p, scalars);
-                std::uint64_t starts = ~classes.continuation;
-                do {
-                    const auto at = static_cast<std::size_t>(std::countr_zero(starts));
-                    starts &= starts - 1;
-                    if (!put_scalar(scalars[at])) {
-                        p += at;
-                        goto stop;
-                    }
-                } while (starts != 0);
-            } else {
-                std::size_t at = 0;
-                const auto put_run = [&](std::size_t run_end) {
-                    out = writer.put_chunk_ascii(out, p + at, run_end - at);
-                    takes_final = takes_final && run_end == at;
-                };
-                std::uint64_t leads = classes.lead3;
-                do {
-                    const auto lead = static_cast<std::size_t>(std::countr_zero(leads));
-                    leads &= leads - 1;
-                    put_run(lead);
-                    if (!put_character_at(p + lead)) {
-                        p += lead;
-                        goto stop;
-                    }
-                    at = lead + 3;
-                } while (leads != 0);
-                if (at < chunk_size)
-                    put_run(chunk_size);
-            }
-            p += chunk_size + (spilled & 1U) + (spilled >> 1);
-            continue;
-        }
-        // Some sequence here is not a plain three-byte one: each is checked.
-        std::size_t at = 0;
-        do {
-            const std::uint64_t ahead = classes.high >> at;
-            if ((ahead & 1U) == 0) {
-                const std::size_t run = ahead == 0
-                                            ? chunk_size - at
-                                            : static_cast<std::size_t>(std::countr_zero(ahead));
-                out = writer.put_chunk_ascii(out, p + at, run);
-                takes_final = false;
-                at += run;
-                continue;
-            }
-            const unsigned char* const q = p + at;
-            const bool three_bytes = ((classes.lead3 >> at) & 1U) != 0 &&
-                                     is_continuation(q[1]) != 0 && is_continuation(q[2]) != 0;
-            if (!three_bytes || !put_character_at(q))
-                break;
-            at += 3;
-        } while (at < chunk_size);
-        p += at;
-        if (at < chunk_size)
-            break;
-    }
-stop:
-    block_writer = writer;
-    block_takes_final = takes_final;
-    return {p, out};
 }
 
 } // namespace
@@ -314,7 +168,7 @@ char* Utf8Reader::read(const unsigned char* p, std::size_t size, char* out, Tarn
 
     while (p != end) {
         if (state_.pending_initial == 0 && !state_.at_start) {
-            const Progress progress = walk_chunks(p, end, out, writer, state_.takes_final);
+            const KernelProgress progress = kernel_(p, end, out, writer, state_.takes_final);
             p = progress.in;
             out = progress.out;
             if (p == end)

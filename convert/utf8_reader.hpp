@@ -13,12 +13,15 @@
 #include <cstddef>
 
 #include "converter.hpp"
+#include "kernels/kernel.hpp"
 #include "tarnel_writer.hpp"
 
 namespace hanfold {
 
 class Utf8Reader {
 public:
+    explicit Utf8Reader(const Kernel& kernel) : kernel_(kernel.utf8) {}
+
     char* read(const unsigned char* in, std::size_t size, char* out, TarnelWriter& writer);
     char* finish(char* out, TarnelWriter& writer);
 
@@ -30,6 +33,7 @@ public:
     };
 
 private:
+    Utf8Kernel kernel_;
     State state_;
     unsigned char partial_[4] = {}; // a sequence cut at the end of the last block
     std::size_t partial_size_ = 0;

@@ -42,9 +42,10 @@ void require_kernel() {
     // The value itself is not echoed: it is outside input for the terminal.
     std::fputs(kernel_variable, stderr);
     std::fputs(" names no kernel that runs here; these do:", stderr);
-    for (const Kernel& kernel : built_kernels())
-        if (kernel.runs_here())
-            std::fprintf(stderr, " %.*s", static_cast<int>(kernel.name.size()), kernel.name.data());
+    for (const Kernel* kernel : built_kernels())
+        if (kernel->runs_here())
+            std::fprintf(stderr, " %.*s", static_cast<int>(kernel->name.size()),
+                         kernel->name.data());
     std::fputs("\n", stderr);
     std::exit(1);
 }

@@ -18,6 +18,7 @@ constexpr const char* usage_lines[] = {
 } // namespace
 
 int main(int argc, char** argv) {
+    hanfold::require_kernel();
     hanfold::Utf8Converter converter(hanfold::parse_arguments(argc, argv, usage_lines));
     return hanfold::run_filter(converter, STDIN_FILENO, STDOUT_FILENO);
 }

@@ -1,4 +1,4 @@
-// What both fuzz targets do: feed a converter the input whole, and in blocks
+// What the converters' fuzz targets do: feed a converter the input whole, and in blocks
 // cut at points drawn from the input itself, under each of the four
 // unmapped-code policies, and stop the run on any difference from a
 // reference. Each block is a copy of exactly its size with exactly the output
@@ -40,6 +40,18 @@ inline std::vector<std::size_t> blocks_from(std::string_view input) {
     if (blocks.empty())
         blocks.push_back(1);
     return blocks;
+}
+
+// The kernel under test is the one HANFOLD_KERNEL names, or the fastest: the
+// run stops at once for a name of none that runs here.
+inline void report_kernel() {
+    const Kernel* kernel = chosen_kernel();
+    if (kernel == nullptr) {
+        std::fputs("HANFOLD_KERNEL names no kernel that runs here\n", stderr);
+        std::abort();
+    }
+    std::fprintf(stderr, "kernel: %.*s\n", static_cast<int>(kernel->name.size()),
+                 kernel->name.data());
 }
 
 template <typename Conversion, typename Reference>

@@ -1,23 +1,13 @@
 // libFuzzer target: the KS converter must write exactly what the
 // byte-at-a-time reference writes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "against_reference.hpp"
-#include "kernels/kernel.hpp"
 #include "reference.hpp"
 
-// The kernel under test is the one HANFOLD_KERNEL names, or the fastest.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    const hanfold::Kernel* kernel = hanfold::chosen_kernel();
-    if (kernel == nullptr) {
-        std::fputs("HANFOLD_KERNEL names no kernel that runs here\n", stderr);
-        std::abort();
-    }
-    std::fprintf(stderr, "kernel: %.*s\n", static_cast<int>(kernel->name.size()),
-                 kernel->name.data());
+    hanfold::testing::report_kernel();
     return 0;
 }
 

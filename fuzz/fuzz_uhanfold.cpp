@@ -7,6 +7,11 @@
 #include "reference.hpp"
 #include "utf8_reader.hpp"
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    hanfold::testing::report_kernel();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     hanfold::testing::check_against_reference<hanfold::Utf8Converter>(
         std::string_view(reinterpret_cast<const char*>(data), size),

@@ -1,5 +1,6 @@
 // The harness of the conversion case tables: each case converted whole, by
-// the reference, and in blocks of every size from 1 to 9 bytes.
+// the reference, and in blocks of every size from 1 to 9 bytes, through
+// every kernel that runs here.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "convert_helpers.hpp"
 
@@ -21,35 +23,42 @@ struct ConversionCase {
 };
 
 template <typename Conversion, std::string (*reference)(std::string_view, Unmapped)>
-class ConversionCases : public ::testing::TestWithParam<ConversionCase> {
+class ConversionCases : public ::testing::TestWithParam<std::tuple<ConversionCase, const Kernel*>> {
 protected:
+    static const ConversionCase& the_case() { return std::get<0>(GetParam()); }
+    static const Kernel& kernel() { return *std::get<1>(GetParam()); }
+
     static void expect_whole() {
-        EXPECT_EQ(convert_whole<Conversion>(GetParam().input, GetParam().policy),
-                  GetParam().expected);
+        EXPECT_EQ(convert_whole<Conversion>(the_case().input, the_case().policy, kernel()),
+                  the_case().expected);
     }
     static void expect_reference() {
-        EXPECT_EQ(reference(GetParam().input, GetParam().policy), GetParam().expected);
+        EXPECT_EQ(reference(the_case().input, the_case().policy), the_case().expected);
     }
     static void expect_every_block_size() {
         for (std::size_t block = 1; block <= 9; ++block)
-            EXPECT_EQ(convert_in_blocks<Conversion>(GetParam().input, GetParam().policy, {block}),
-                      GetParam().expected)
+            EXPECT_EQ(convert_in_blocks<Conversion>(the_case().input, the_case().policy, {block},
+                                                    kernel()),
+                      the_case().expected)
                 << "block size " << block;
     }
 };
 
-// A case's name with everything but letters and digits made '_'.
-inline std::string case_test_name(const ::testing::TestParamInfo<ConversionCase>& info) {
+// A case's name with everything but letters and digits made '_', and its
+// kernel's.
+inline std::string
+case_test_name(const ::testing::TestParamInfo<std::tuple<ConversionCase, const Kernel*>>& info) {
     std::string name;
-    for (const char c : std::string(info.param.name))
+    for (const char c : std::string(std::get<0>(info.param).name))
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
+    return name + "_" + std::string(std::get<1>(info.param)->name);
 }
 
 } // namespace hanfold::testing
 
 // The three tests of a case table, as Suite.WholeInput, Suite.ReferenceAgrees
-// and Suite.EveryBlockSize under the prefix Cases.
+// and Suite.EveryBlockSize under the prefix Cases, each case under every
+// kernel that runs here.
 #define HANFOLD_CONVERSION_CASE_TESTS(Suite, table)                                                \
     TEST_P(Suite, WholeInput) {                                                                    \
         expect_whole();                                                                            \
@@ -60,4 +69,7 @@ inline std::string case_test_name(const ::testing::TestParamInfo<ConversionCase>
     TEST_P(Suite, EveryBlockSize) {                                                                \
         expect_every_block_size();                                                                 \
     }                                                                                              \
-    INSTANTIATE_TEST_SUITE_P(Cases, Suite, ::testing::ValuesIn(table), case_test_name)
+    INSTANTIATE_TEST_SUITE_P(Cases, Suite,                                                         \
+                             ::testing::Combine(::testing::ValuesIn(table),                        \
+                                                ::testing::ValuesIn(kernels_that_run_here())),     \
+                             case_test_name)

@@ -1,5 +1,6 @@
 // Shared by the conversion tests: the converter fed in blocks of a given size,
-// through a given kernel, and the three unmapped-code behaviours.
+// through a given kernel, the kernels that run here, and the three
+// unmapped-code behaviours.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "converter.hpp"
 #include "kernels/kernel.hpp"
 #include "ks_reader.hpp"
+#include "utf8_reader.hpp"
 
 namespace hanfold::testing {
 
@@ -57,31 +59,27 @@ std::string convert_in_blocks(Conversion& converter, std::string_view input,
     return output;
 }
 
+// A converter of the given kernel, or of the chosen one, fed in blocks.
 template <typename Conversion = KsConverter>
 std::string convert_in_blocks(std::string_view input, Unmapped policy,
-                              const std::vector<std::size_t>& block_sizes) {
-    Conversion converter(policy);
+                              const std::vector<std::size_t>& block_sizes,
+                              const Kernel& kernel = default_kernel()) {
+    Conversion converter(policy, kernel);
     return convert_in_blocks(converter, input, block_sizes);
 }
 
 template <typename Conversion = KsConverter>
-std::string convert_whole(std::string_view input, Unmapped policy) {
-    return convert_in_blocks<Conversion>(input, policy, {input.size() + 1});
-}
-
-// KS text through the given kernel instead of the chosen one.
-inline std::string convert_with(const Kernel& kernel, std::string_view input, Unmapped policy,
-                                const std::vector<std::size_t>& blocks) {
-    KsConverter converter(policy, KsReader(kernel));
-    return convert_in_blocks(converter, input, blocks);
+std::string convert_whole(std::string_view input, Unmapped policy,
+                          const Kernel& kernel = default_kernel()) {
+    return convert_in_blocks<Conversion>(input, policy, {input.size() + 1}, kernel);
 }
 
 // The kernels built in that this machine can run.
 inline std::vector<const Kernel*> kernels_that_run_here() {
     std::vector<const Kernel*> running;
-    for (const Kernel& kernel : built_kernels())
-        if (kernel.runs_here())
-            running.push_back(&kernel);
+    for (const Kernel* kernel : built_kernels())
+        if (kernel->runs_here())
+            running.push_back(kernel);
     return running;
 }
 

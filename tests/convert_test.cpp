@@ -6,6 +6,7 @@
 
 #include "conversion_cases.hpp"
 #include "convert_helpers.hpp"
+#include "every_kernel.hpp"
 #include "reference.hpp"
 
 namespace hanfold::testing {
@@ -52,23 +53,28 @@ HANFOLD_CONVERSION_CASE_TESTS(ConvertCase, cases);
 // A text mixing every kind of code, ASCII runs longer and shorter than a word,
 // and stray bytes: cut anywhere, in blocks of every small size and in uneven
 // patterns, it converts as in one piece.
-TEST(Blocks, SplitsAnywhereGiveTheSameOutput) {
+class Blocks : public KernelSuite {};
+
+TEST_P(Blocks, SplitsAnywhereGiveTheSameOutput) {
     const std::string text =
         "plain ascii longer than one word\n"
         "\xC7\xD1\xB1\xDB\xC0\xCC \xBE\xC6\xA4\xA1\xA4\xFE\xA1\xA1\xAB\xBD\xCA\xA1x"
         "\xC7\xD1\xB1\xDB\x80\xC7\xD1\n\xFF"
         "abcdefghijklmnop\xB0\xA1qrstuvw\xC8\xFE\xC7";
     for (const auto policy : all_policies) {
-        const std::string whole = convert_whole(text, policy);
+        const std::string whole = convert_whole(text, policy, kernel());
         ASSERT_EQ(whole, reference_convert(text, policy)) << policy_name(policy);
         for (std::size_t block = 1; block <= text.size(); ++block)
-            ASSERT_EQ(convert_in_blocks(text, policy, {block}), whole)
+            ASSERT_EQ(convert_in_blocks(text, policy, {block}, kernel()), whole)
                 << "policy " << policy_name(policy) << ", block size " << block;
         for (const auto& pattern : std::vector<std::vector<std::size_t>>{
                  {1, 2}, {3, 1, 1}, {7, 1, 8}, {2, 5, 3, 1}, {9, 1, 16, 1}})
-            ASSERT_EQ(convert_in_blocks(text, policy, pattern), whole) << policy_name(policy);
+            ASSERT_EQ(convert_in_blocks(text, policy, pattern, kernel()), whole)
+                << policy_name(policy);
     }
 }
+
+HANFOLD_ON_EVERY_KERNEL(Blocks);
 
 } // namespace
 } // namespace hanfold::testing

@@ -1,5 +1,6 @@
 // The converter against the byte-at-a-time reference: pseudo-random inputs of
-// several shapes, each fed in blocks of random sizes, and every two-byte code.
+// several shapes, each fed in blocks of random sizes, and every two-byte code,
+// through every kernel that runs here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "every_kernel.hpp"
 #include "random.hpp"
 #include "reference.hpp"
 
@@ -55,7 +57,9 @@ std::vector<std::size_t> random_blocks(Random& random) {
     return blocks;
 }
 
-TEST(Differential, RandomInputsInRandomBlocks) {
+class Differential : public KernelSuite {};
+
+TEST_P(Differential, RandomInputsInRandomBlocks) {
     Random random(20261220);
     for (int n = 0; n < 4000; ++n) {
         const auto shape = static_cast<Shape>(n % 4);
@@ -63,7 +67,8 @@ TEST(Differential, RandomInputsInRandomBlocks) {
         const std::string input = make_input(random, shape, size);
         const auto policy = all_policies[random.below(all_policies.size())];
         const auto blocks = random_blocks(random);
-        ASSERT_EQ(convert_in_blocks(input, policy, blocks), reference_convert(input, policy))
+        ASSERT_EQ(convert_in_blocks(input, policy, blocks, kernel()),
+                  reference_convert(input, policy))
             << "input " << n << " of shape " << static_cast<int>(shape) << ", policy "
             << policy_name(policy);
     }
@@ -71,21 +76,24 @@ TEST(Differential, RandomInputsInRandomBlocks) {
 
 // Every pair of bytes alone, at the end of a run of syllables, and between
 // syllables and ASCII, under each policy.
-TEST(Differential, EveryTwoByteCode) {
+TEST_P(Differential, EveryTwoByteCode) {
     for (const auto policy : all_policies) {
         std::string alone;
         std::string between;
         for (unsigned code = 0; code <= 0xFFFF; ++code) {
             const std::string key = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
             alone = key;
-            ASSERT_EQ(convert_whole(alone, policy), reference_convert(alone, policy))
+            ASSERT_EQ(convert_whole(alone, policy, kernel()), reference_convert(alone, policy))
                 << std::hex << code << " " << policy_name(policy);
             between += "\xC7\xD1" + key + "\xB1\xDB" + key + "a";
         }
-        ASSERT_EQ(convert_in_blocks(between, policy, {4093}), reference_convert(between, policy))
+        ASSERT_EQ(convert_in_blocks(between, policy, {4093}, kernel()),
+                  reference_convert(between, policy))
             << policy_name(policy);
     }
 }
+
+HANFOLD_ON_EVERY_KERNEL(Differential);
 
 } // namespace
 } // namespace hanfold::testing

@@ -1,6 +1,7 @@
-// The kernels: every one that runs on this machine writes what the reference
-// writes, on random text made to reach every path of the chunk walk and on
-// texts built from the loop's structure; and the choice of kernel.
+// The kernels' KS walk: every kernel that runs on this machine writes what the
+// reference writes, on random text made to reach every path of the chunk walk
+// and on texts built from the loop's structure; and the choice of kernel, for
+// both programs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,12 +10,13 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "every_kernel.hpp"
 #include "kernel_sizes.hpp"
 #include "kernels/kernel.hpp"
 #include "random.hpp"
 #include "reference.hpp"
 #include "run_process.hpp"
-#include "scan.hpp"
+#include "utf8_encode.hpp"
 
 namespace hanfold::testing {
 namespace {
@@ -66,10 +68,9 @@ std::string make_kernel_input(Random& random, std::size_t size) {
     return text;
 }
 
-class EveryKernel : public ::testing::TestWithParam<const Kernel*> {};
+class EveryKernel : public KernelSuite {};
 
 TEST_P(EveryKernel, WritesWhatTheReferenceWrites) {
-    const Kernel& kernel = *GetParam();
     Random random(20261221);
     for (int n = 0; n < 1500; ++n) {
         const std::string input = make_kernel_input(random, 1 + random.below(3000));
@@ -77,28 +78,25 @@ TEST_P(EveryKernel, WritesWhatTheReferenceWrites) {
         std::vector<std::size_t> blocks(1 + random.below(4));
         for (auto& block : blocks)
             block = random.below(3) == 0 ? 1 + random.below(200) : 128 + random.below(3000);
-        ASSERT_EQ(convert_with(kernel, input, policy, blocks), reference_convert(input, policy))
+        ASSERT_EQ(convert_in_blocks(input, policy, blocks, kernel()),
+                  reference_convert(input, policy))
             << "input " << n << ", policy " << policy_name(policy);
     }
 }
 
 // The tail of a block, from where the kernel stops, at every length.
 TEST_P(EveryKernel, EveryBlockLengthAroundTheMargin) {
-    const Kernel& kernel = *GetParam();
     Random random(7);
     const std::string text = make_kernel_input(random, 4 * ks_kernel_margin);
     for (std::size_t size = 1; size <= 3 * ks_kernel_margin; ++size) {
         const std::string input = text.substr(0, size);
-        ASSERT_EQ(convert_with(kernel, input, Unmapped::marker, {size}),
+        ASSERT_EQ(convert_in_blocks(input, Unmapped::marker, {size}, kernel()),
                   reference_convert(input, Unmapped::marker))
             << "size " << size;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, ::testing::ValuesIn(kernels_that_run_here()),
-                         [](const ::testing::TestParamInfo<const Kernel*>& info) {
-                             return std::string(info.param->name);
-                         });
+HANFOLD_ON_EVERY_KERNEL(EveryKernel);
 
 // ---- Texts built from the loop's structure --------------------------------
 //
@@ -140,8 +138,7 @@ std::vector<std::vector<std::size_t>> feeds_for(std::size_t size) {
         const std::string expected = reference_convert(input, policy);
         for (const Kernel* kernel : kernels_that_run_here())
             for (const auto& blocks : feeds) {
-                KsConverter converter(policy, KsReader(*kernel));
-                if (convert_in_blocks(converter, input, blocks) != expected)
+                if (convert_in_blocks(input, policy, blocks, *kernel) != expected)
                     return ::testing::AssertionFailure()
                            << kernel->name << " differs from the reference under policy "
                            << policy_name(policy) << " in blocks of " << blocks.front();
@@ -268,29 +265,28 @@ TEST(KernelEdges, HiddenHanjaChunkClosesTheGroupBeforeIt) {
     const std::string expected =
         "\\hg{" + syllables + "}\\hg{ga}" + std::string(chunk_size - 2, 'x');
     for (const Kernel* kernel : kernels_that_run_here())
-        EXPECT_EQ(convert_with(*kernel, input, Unmapped::hidden, {input.size()}), expected)
-            << kernel->name;
+        EXPECT_EQ(convert_whole(input, Unmapped::hidden, *kernel), expected) << kernel->name;
 }
 
 TEST(KernelChoice, TheVariableNamesTheKernel) {
-    ASSERT_EQ(built_kernels().front().name, "portable");
+    ASSERT_EQ(built_kernels().front()->name, "portable");
     EXPECT_TRUE(best_kernel().runs_here());
-    {
-        const KernelVariable unset(nullptr);
-        EXPECT_EQ(chosen_kernel(), &best_kernel());
+    EXPECT_EQ(kernel_named(nullptr), &best_kernel());
+    EXPECT_EQ(kernel_named(""), &best_kernel());
+    for (const Kernel* kernel : built_kernels()) {
+        const std::string name(kernel->name);
+        EXPECT_EQ(kernel_named(name.c_str()), kernel->runs_here() ? kernel : nullptr) << name;
     }
-    {
-        const KernelVariable empty("");
-        EXPECT_EQ(chosen_kernel(), &best_kernel());
-    }
-    for (const Kernel& kernel : built_kernels()) {
-        const std::string name(kernel.name);
-        const KernelVariable named(name.c_str());
-        EXPECT_EQ(chosen_kernel(), kernel.runs_here() ? &kernel : nullptr) << name;
-    }
+    EXPECT_EQ(kernel_named("avx9000"), nullptr);
+    EXPECT_EQ(kernel_named("-"), nullptr);
+}
+
+// The choice is made once: a later change of the variable changes nothing.
+TEST(KernelChoice, ChosenOnceForTheRun) {
+    const Kernel* const chosen = chosen_kernel();
     const KernelVariable unknown("avx9000");
-    EXPECT_EQ(chosen_kernel(), nullptr);
-    EXPECT_EQ(&default_kernel(), &best_kernel());
+    EXPECT_EQ(chosen_kernel(), chosen);
+    EXPECT_EQ(&default_kernel(), chosen != nullptr ? chosen : &best_kernel());
 }
 
 // A run of the whole suite under HANFOLD_KERNEL tests that kernel: the name
@@ -304,28 +300,43 @@ TEST(KernelChoice, ThisRunUsesTheNamedKernel) {
     EXPECT_EQ(chosen_kernel()->name, name);
 }
 
-TEST(KernelChoice, HanfoldRefusesAKernelThatDoesNotRunHere) {
+TEST(KernelChoice, ProgramsRefuseAKernelThatDoesNotRunHere) {
     const KernelVariable unknown("avx9000");
-    const Outcome outcome = run_hanfold({}, {.input = "abc"});
-    EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(
-        outcome.err.rfind("HANFOLD_KERNEL names no kernel that runs here; these do: portable", 0),
-        0U)
-        << outcome.err;
-    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
-    EXPECT_EQ(outcome.err.find("avx9000"), std::string::npos) << outcome.err;
-    // uhanfold has no kernels, and takes no notice.
-    const Outcome utf8 = run_uhanfold({}, {.input = "abc"});
-    EXPECT_EQ(utf8.exit_status, 0) << utf8.err;
-    EXPECT_EQ(utf8.out, "abc");
+    for (const auto run : {run_hanfold, run_uhanfold}) {
+        const Outcome outcome = run({}, {.input = "abc"});
+        EXPECT_EQ(outcome.exit_status, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err.rfind(
+                      "HANFOLD_KERNEL names no kernel that runs here; these do: portable", 0),
+                  0U)
+            << outcome.err;
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+        EXPECT_EQ(outcome.err.find("avx9000"), std::string::npos) << outcome.err;
+    }
+}
+
+// Korean prose in UTF-8 with now and then a character that the chunk walks
+// leave to the reader's step.
+std::string make_utf8_prose(Random& random, std::size_t size) {
+    static const char32_t others[] = {0x4F3D, 0x3131, 0x1100, 0x11A8, 0xE9, 0x1F600, 0xFEFF};
+    std::string text;
+    while (text.size() < size) {
+        for (std::size_t n = 1 + random.below(6); n > 0; --n)
+            text += utf8(0xAC00 + static_cast<char32_t>(random.below(11172)));
+        if (random.below(10) == 0)
+            text += utf8(others[random.below(std::size(others))]);
+        text.append(random.below(3), ' ');
+    }
+    return text;
 }
 
 TEST(KernelChoice, ProgramsRunEveryKernelAlike) {
     Random random(3);
     const std::string input = make_kernel_input(random, 20000);
+    const std::string utf8_input = make_utf8_prose(random, 20000);
     for (const auto policy : all_policies) {
         const std::string expected = reference_convert(input, policy);
+        const std::string utf8_expected = reference_convert_utf8(utf8_input, policy);
         const std::string letters = policy_name(policy);
         const std::vector<std::string> args =
             letters == "none" ? std::vector<std::string>{} : std::vector{"-" + letters};
@@ -335,6 +346,10 @@ TEST(KernelChoice, ProgramsRunEveryKernelAlike) {
             const Outcome outcome = run_hanfold(args, {.input = input});
             EXPECT_EQ(outcome.exit_status, 0) << name << " " << letters << ": " << outcome.err;
             EXPECT_TRUE(outcome.out == expected) << name << " " << letters;
+            const Outcome utf8_outcome = run_uhanfold(args, {.input = utf8_input});
+            EXPECT_EQ(utf8_outcome.exit_status, 0)
+                << name << " " << letters << ": " << utf8_outcome.err;
+            EXPECT_TRUE(utf8_outcome.out == utf8_expected) << "uhanfold " << name << " " << letters;
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "every_kernel.hpp"
 #include "kernels/kernel.hpp"
 #include "random.hpp"
 #include "reference.hpp"
@@ -49,10 +50,9 @@ std::string make_prose(Random& random, std::size_t size, std::size_t longest,
     return text;
 }
 
-class SyllablePath : public ::testing::TestWithParam<const Kernel*> {};
+class SyllablePath : public KernelSuite {};
 
 TEST_P(SyllablePath, ProseWithRareIntruders) {
-    const Kernel& kernel = *GetParam();
     Random random(20261220);
     for (int n = 0; n < 600; ++n) {
         const std::size_t longest = random.below(4) == 0 ? 40 : 1 + random.below(8);
@@ -64,7 +64,8 @@ TEST_P(SyllablePath, ProseWithRareIntruders) {
         std::vector<std::size_t> blocks(1 + random.below(3));
         for (auto& block : blocks)
             block = random.below(4) == 0 ? 1 + random.below(130) : 129 + random.below(2000);
-        ASSERT_EQ(convert_with(kernel, input, policy, blocks), reference_convert(input, policy))
+        ASSERT_EQ(convert_in_blocks(input, policy, blocks, kernel()),
+                  reference_convert(input, policy))
             << "input " << n << ", policy " << policy_name(policy);
     }
 }
@@ -73,7 +74,6 @@ TEST_P(SyllablePath, ProseWithRareIntruders) {
 // falls on every byte: the end of a word, an intruder, a code begun by a
 // chunk's last byte, a group that stays open into the next chunk.
 TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
-    const Kernel& kernel = *GetParam();
     Random random(64);
     const std::string prose = make_prose(random, 640, 6, 0);
     std::vector<std::string> pieces = {"", " ", "abc", std::string(1, '\0')};
@@ -88,8 +88,7 @@ TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
             const std::string input =
                 prose.substr(0, 128 + shift) + piece + prose.substr(128 + shift);
             for (const Unmapped policy : all_policies) {
-                ASSERT_EQ(convert_with(kernel, input, policy, {input.size()}),
-                          reference_convert(input, policy))
+                ASSERT_EQ(convert_whole(input, policy, kernel()), reference_convert(input, policy))
                     << "shift " << shift << ", piece of " << piece.size() << " bytes, policy "
                     << policy_name(policy);
             }
@@ -102,7 +101,6 @@ TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
 // back after none and after one syllable, so that each is at some chunk's
 // first code and at a later one.
 TEST_P(SyllablePath, EverySyllableOfTheBlock) {
-    const Kernel& kernel = *GetParam();
     const struct {
         std::size_t word;
         std::size_t lead_in;
@@ -117,7 +115,7 @@ TEST_P(SyllablePath, EverySyllableOfTheBlock) {
                 input += ' ';
         }
         for (const std::size_t block : {input.size(), std::size_t{1000}, std::size_t{129}})
-            ASSERT_EQ(convert_with(kernel, input, Unmapped::marker, {block}),
+            ASSERT_EQ(convert_in_blocks(input, Unmapped::marker, {block}, kernel()),
                       reference_convert(input, Unmapped::marker))
                 << "words of " << word << " after " << lead_in << ", blocks of " << block;
     }
@@ -129,7 +127,6 @@ TEST_P(SyllablePath, EverySyllableOfTheBlock) {
 // group's edges take there: opening and closing a group, after a syllable,
 // before one, and before a symbol, a jamo or a Hanja code that closes it.
 TEST_P(SyllablePath, EverySyllableOfTheBlockInSparseText) {
-    const Kernel& kernel = *GetParam();
     const struct {
         const char* name;
         std::string before;
@@ -153,7 +150,7 @@ TEST_P(SyllablePath, EverySyllableOfTheBlockInSparseText) {
         }
         for (const Unmapped policy : all_policies)
             for (const std::size_t block : {input.size(), std::size_t{1500}})
-                ASSERT_EQ(convert_with(kernel, input, policy, {block}),
+                ASSERT_EQ(convert_in_blocks(input, policy, {block}, kernel()),
                           reference_convert(input, policy))
                     << name << ", policy " << policy_name(policy) << ", blocks of " << block;
     }
@@ -164,7 +161,6 @@ TEST_P(SyllablePath, EverySyllableOfTheBlockInSparseText) {
 // each run closes a group or follows a closed one at every place of a chunk
 // and a segment.
 TEST_P(SyllablePath, AsciiRunsOfEveryLengthInSparseText) {
-    const Kernel& kernel = *GetParam();
     Random random(140);
     for (std::size_t run = 0; run <= 140; ++run) {
         std::string input;
@@ -176,16 +172,13 @@ TEST_P(SyllablePath, AsciiRunsOfEveryLengthInSparseText) {
             input.append(run, " ab\n"[random.below(4)]);
         }
         for (const Unmapped policy : all_policies)
-            ASSERT_EQ(convert_with(kernel, input, policy, {input.size()}),
+            ASSERT_EQ(convert_in_blocks(input, policy, {input.size()}, kernel()),
                       reference_convert(input, policy))
                 << "runs of " << run << ", policy " << policy_name(policy);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, SyllablePath, ::testing::ValuesIn(kernels_that_run_here()),
-                         [](const ::testing::TestParamInfo<const Kernel*>& info) {
-                             return std::string(info.param->name);
-                         });
+HANFOLD_ON_EVERY_KERNEL(SyllablePath);
 
 } // namespace
 } // namespace hanfold::testing

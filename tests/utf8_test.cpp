@@ -9,11 +9,11 @@
 
 #include "conversion_cases.hpp"
 #include "convert_helpers.hpp"
+#include "every_kernel.hpp"
 #include "iconv_text.hpp"
 #include "letters.hpp"
 #include "random.hpp"
 #include "reference.hpp"
-#include "scan.hpp"
 #include "utf8_encode.hpp"
 #include "utf8_reader.hpp"
 
@@ -105,19 +105,25 @@ class Utf8Case : public ConversionCases<Utf8Converter, reference_convert_utf8> {
 HANFOLD_CONVERSION_CASE_TESTS(Utf8Case, cases);
 
 // Every modern syllable alone, and all of them in one group.
-TEST(Utf8, EveryModernSyllable) {
+class Utf8 : public KernelSuite {};
+
+TEST_P(Utf8, EveryModernSyllable) {
     std::string all_input;
     std::string all_codes;
     for (std::size_t s = 0; s < tables::syllable_count; ++s) {
         const std::string code = syllable_spelling(s);
         const std::string input = utf8(0xAC00 + static_cast<char32_t>(s));
-        ASSERT_EQ(convert_utf8(input, Unmapped::marker), "\\hg{" + code + "}") << s;
+        ASSERT_EQ(convert_whole<Utf8Converter>(input, Unmapped::marker, kernel()),
+                  "\\hg{" + code + "}")
+            << s;
         all_input += input;
         all_codes += code;
     }
-    EXPECT_EQ(convert_in_blocks<Utf8Converter>(all_input, Unmapped::marker, {4093}),
+    EXPECT_EQ(convert_in_blocks<Utf8Converter>(all_input, Unmapped::marker, {4093}, kernel()),
               "\\hg{" + all_codes + "}");
 }
+
+HANFOLD_ON_EVERY_KERNEL(Utf8);
 
 // Text built from every kind of piece, malformed ones among them.
 std::string make_utf8_input(Random& random, std::size_t size) {
@@ -150,7 +156,9 @@ std::string make_utf8_input(Random& random, std::size_t size) {
     return text;
 }
 
-TEST(Utf8Differential, RandomTextInRandomBlocks) {
+class Utf8Differential : public KernelSuite {};
+
+TEST_P(Utf8Differential, RandomTextInRandomBlocks) {
     Random random(11172);
     for (int n = 0; n < 3000; ++n) {
         const std::size_t size = random.below(8) == 0 ? random.below(3000) : random.below(150);
@@ -162,7 +170,7 @@ TEST(Utf8Differential, RandomTextInRandomBlocks) {
         std::vector<std::size_t> blocks(1 + random.below(5));
         for (auto& block : blocks)
             block = random.below(3) == 0 ? 1 + random.below(4) : 1 + random.below(300);
-        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks),
+        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks, kernel()),
                   reference_convert_utf8(input, policy))
             << "input " << n << ", policy " << policy_name(policy);
     }
@@ -171,7 +179,7 @@ TEST(Utf8Differential, RandomTextInRandomBlocks) {
 // Mostly ASCII, in large blocks: the reader's walk from one high byte to the
 // next, where an initial waiting for its medial, or a syllable that could
 // take a final, meets an ASCII run of any length, even one byte.
-TEST(Utf8Differential, AsciiRunsBetweenPiecesInLargeBlocks) {
+TEST_P(Utf8Differential, AsciiRunsBetweenPiecesInLargeBlocks) {
     static const std::vector<std::string> pieces = {utf8(0xAC00),
                                                     utf8(0xD7A3),
                                                     utf8(0x1100),
@@ -200,7 +208,7 @@ TEST(Utf8Differential, AsciiRunsBetweenPiecesInLargeBlocks) {
         }
         const auto policy = all_policies[random.below(all_policies.size())];
         const std::vector<std::size_t> blocks = {100 + random.below(4000), 100 + random.below(400)};
-        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks),
+        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks, kernel()),
                   reference_convert_utf8(input, policy))
             << "input " << n << ", policy " << policy_name(policy);
     }
@@ -235,7 +243,7 @@ const std::vector<std::string> chunk_intruders = {
 
 // Each intruder at every place of a chunk of syllables, the last two bytes
 // and the two after the chunk among them, in dense text and in sparse.
-TEST(Utf8Differential, IntruderAtEveryPlaceOfAChunk) {
+TEST_P(Utf8Differential, IntruderAtEveryPlaceOfAChunk) {
     for (const bool sparse : {false, true}) {
         const std::string piece = sparse ? utf8(0xD7A3) + "ab cd" : utf8(0xAC01);
         for (const auto& intruder : chunk_intruders)
@@ -248,7 +256,7 @@ TEST(Utf8Differential, IntruderAtEveryPlaceOfAChunk) {
                     for (std::size_t k = 0; k < 30; ++k)
                         input += piece;
                     for (const auto policy : {Unmapped::marker, Unmapped::hidden})
-                        ASSERT_EQ(convert_whole<Utf8Converter>(input, policy),
+                        ASSERT_EQ(convert_whole<Utf8Converter>(input, policy, kernel()),
                                   reference_convert_utf8(input, policy))
                             << "intruder " << ::testing::PrintToString(intruder) << " after "
                             << lead << " + " << before << ", " << policy_name(policy);
@@ -283,7 +291,7 @@ const Background backgrounds[] = {
 // sequence too, which it cuts), in each background. The input is fed whole,
 // and with a first read that ends at a chunk edge, or a byte or two either
 // side, before or after the intruder's chunk, and large reads after it.
-TEST(Utf8Differential, IntruderAtEveryPlaceInReadsCutAtChunkEdges) {
+TEST_P(Utf8Differential, IntruderAtEveryPlaceInReadsCutAtChunkEdges) {
     std::size_t turn = 0;
     for (const Background& background : backgrounds)
         for (const auto& intruder : chunk_intruders)
@@ -304,14 +312,15 @@ TEST(Utf8Differential, IntruderAtEveryPlaceInReadsCutAtChunkEdges) {
                 const auto policy = all_policies[turn++ % all_policies.size()];
                 const std::string expected = reference_convert_utf8(input, policy);
                 for (const auto& blocks : feeds)
-                    ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks), expected)
+                    ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks, kernel()),
+                              expected)
                         << background.name << ", intruder " << ::testing::PrintToString(intruder)
                         << " at " << place << ", first read " << blocks.front() << ", "
                         << policy_name(policy);
             }
 }
 
-TEST(Utf8Differential, WellFormedChunksAndRareIntruders) {
+TEST_P(Utf8Differential, WellFormedChunksAndRareIntruders) {
     const auto& intruders = chunk_intruders;
     Random random(6464);
     for (int n = 0; n < 1200; ++n) {
@@ -336,11 +345,30 @@ TEST(Utf8Differential, WellFormedChunksAndRareIntruders) {
         }
         const auto policy = all_policies[random.below(all_policies.size())];
         const std::vector<std::size_t> blocks = {64 + random.below(4000), 1 + random.below(400)};
-        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks),
+        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks, kernel()),
                   reference_convert_utf8(input, policy))
             << "input " << n << ", policy " << policy_name(policy);
     }
 }
+
+// A final jamo after each syllable of prose of syllables without a final,
+// the chunk edges among them: it joins the syllable before it, wherever a
+// chunk of the walk ended.
+TEST_P(Utf8Differential, FinalJamoAfterEverySyllableOfProse) {
+    std::string prose = "a";
+    for (int word = 0; word < 24; ++word)
+        prose += utf8({0xAC00, 0xB098, 0xB2E4, 0xB77C, 0xB9C8}) + " ";
+    for (std::size_t at = 1; at < 3 * chunk_size; at += 3) {
+        if (prose[at] == ' ')
+            ++at;
+        const std::string input = prose.substr(0, at + 3) + utf8(0x11A8) + prose.substr(at + 3);
+        ASSERT_EQ(convert_whole<Utf8Converter>(input, Unmapped::marker, kernel()),
+                  reference_convert_utf8(input, Unmapped::marker))
+            << "after the syllable at " << at;
+    }
+}
+
+HANFOLD_ON_EVERY_KERNEL(Utf8Differential);
 
 // ---- The pipeline: uhanfold writes what iconv -f UTF-8 -t EUC-KR | hanfold does --
 

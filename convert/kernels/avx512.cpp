@@ -5,12 +5,30 @@
 // spelled out in the vector unit.
 #include "kernel_base.hpp"
 
-#if defined(HANFOLD_KERNELS_X86_64)
+#if defined(HANFOLD_ISA_X86_64)
 #include <cstring>
 #include <immintrin.h>
 
+namespace hanfold {
+namespace {
+
+// The compiler's CPU test also asks whether the system saves the vector
+// registers that the kernel uses.
+bool has_avx512() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+           __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+}
+
+} // namespace
+} // namespace hanfold
+
 HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")
+#include "isa/avx512.hpp"
 #include "walk_chunks.hpp"
+#include "walk_utf8.hpp"
 
 namespace hanfold {
 namespace {
@@ -103,23 +121,27 @@ struct SyllableLayout {
     alignas(64) std::uint16_t low_words[32];      // word j: 2 j
 };
 
+// The entry of syllable s (scalar - U+AC00) in SyllableLayout's entries.
+constexpr std::uint32_t syllable_entry(std::size_t s) {
+    const auto [initial, medial, final] = tables::syllable_parts(s);
+    const std::string_view final_text = tables::final_letters[final];
+    return static_cast<std::uint32_t>(medial) |
+           static_cast<std::uint32_t>(final_base + final) << 8 |
+           static_cast<std::uint32_t>(
+               static_cast<unsigned char>(tables::initial_letters[initial][0]))
+               << 16 |
+           static_cast<std::uint32_t>(
+               final_text.empty() ? 0 : static_cast<unsigned char>(final_text[0]))
+               << 24;
+}
+
 constexpr SyllableLayout make_syllable_layout() {
     SyllableLayout layout{};
     for (unsigned n = 0; n < tables::ks_syllable_count; ++n) {
         const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
-        const auto [initial, medial, final] = tables::syllable_parts(s);
         const unsigned row = n / tables::ks_byte_count;
         const unsigned second = tables::ks_byte_first + n % tables::ks_byte_count;
-        const std::string_view final_text = tables::final_letters[final];
-        layout.entries[row * syllable_row_width + second - 0x80] =
-            static_cast<std::uint32_t>(medial) |
-            static_cast<std::uint32_t>(final_base + final) << 8 |
-            static_cast<std::uint32_t>(
-                static_cast<unsigned char>(tables::initial_letters[initial][0]))
-                << 16 |
-            static_cast<std::uint32_t>(
-                final_text.empty() ? 0 : static_cast<unsigned char>(final_text[0]))
-                << 24;
+        layout.entries[row * syllable_row_width + second - 0x80] = syllable_entry(s);
     }
     for (std::size_t m = 0; m < medial_count; ++m) {
         const std::string_view text = tables::medial_letters[m];
@@ -153,6 +175,20 @@ constexpr SyllableLayout make_syllable_layout() {
 
 constexpr SyllableLayout syllable_layout = make_syllable_layout();
 static_assert(third_letter_offset + medial_count <= 128 && final_base + 28 <= 64);
+
+// The same entries by syllable number, for UTF-8: every modern syllable.
+struct Utf8SyllableEntries {
+    alignas(64) std::uint32_t entries[tables::syllable_count];
+};
+
+constexpr Utf8SyllableEntries make_utf8_syllable_entries() {
+    Utf8SyllableEntries utf8{};
+    for (std::size_t s = 0; s < tables::syllable_count; ++s)
+        utf8.entries[s] = syllable_entry(s);
+    return utf8;
+}
+
+constexpr Utf8SyllableEntries utf8_syllable_entries = make_utf8_syllable_entries();
 
 // The codes of the syllables by the same place as SyllableLayout's entries:
 // the letters in bytes 0..4, and in byte 7 the marks of the bytes they fill.
@@ -193,22 +229,30 @@ struct SyllableChunk {
     bool group_open;
 };
 
-struct Avx512 {
-    static std::uint64_t high_bit_mask(const unsigned char* p) {
-        return _mm512_movepi8_mask(_mm512_loadu_si512(p));
-    }
-    static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
-    static void copy_ascii(char* out, const unsigned char* from, std::size_t /*count*/) {
-        _mm512_storeu_si512(out, _mm512_loadu_si512(from));
-    }
+// The UTF-8 syllable path takes well-formed chunks with at least this many
+// high bytes (12 syllables), and some ASCII: on Zen 5, prose gained 15 to 20%
+// over the dense walk from 24 or 36 on, the catalogs and mixed text were
+// level, and from 12 on mixed text ran 7% slower; a chunk of syllables alone
+// runs faster in the dense walk.
+inline constexpr int utf8_syllable_chunk_high_bytes = 36;
 
-    // Bit n set where byte n of the 64 at p is from lowest to highest.
-    static std::uint64_t bytes_in_range(const unsigned char* p, unsigned lowest, unsigned highest) {
-        const __m512i bytes = _mm512_loadu_si512(p);
-        return _mm512_mask_cmple_epu8_mask(
-            _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(static_cast<char>(lowest))), bytes,
-            _mm512_set1_epi8(static_cast<char>(highest)));
-    }
+// What the UTF-8 syllable path did with a chunk: as SyllableChunk, and
+// whether its last character may take a final.
+struct Utf8SyllableChunk {
+    std::size_t consumed; // 0: the chunk is not syllables and ASCII alone
+    char* out;
+    bool group_open;
+    bool takes_final;
+};
+
+struct Avx512Kernel : Avx512 {
+    static constexpr bool code_range_tests = true;
+    static constexpr bool syllable_run_texts = true;
+    static constexpr bool hanja_spelling = true;
+    static constexpr bool segment_walk = true;
+    static constexpr bool syllable_path = true;
+    static constexpr bool sparse_scalars = true;
+    static constexpr bool utf8_syllable_path = true;
 
     // The entries of a chunk's codes, packed by the mask of their leads: the
     // place (base + the lead's place in the chunk) with the bits of `forms`,
@@ -288,6 +332,39 @@ struct Avx512 {
             _mm512_setzero_si512(), static_cast<__mmask16>(lanes >> 16),
             _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, places, 1)),
             layout.entries, 4);
+        const std::uint64_t opens = syllables & ~(syllables << 2 | std::uint64_t{group_open});
+        const std::uint64_t closes =
+            syllables & ~(syllables >> 2 | std::uint64_t{next_syllable} << (end - 2));
+        out = put_syllable_slots(out, bytes, {low_entries, high_entries, even, odd}, syllables,
+                                 ~high & inside, opens, closes, inside, group_open);
+        return {end, out, ((syllables >> (end - 2)) & 1U) != 0 && next_syllable};
+    }
+
+    // The entries of a chunk's syllables, gathered into 32-bit lanes: word
+    // lane j of the chunk (the lanes `even`, a code at byte 2j, and `odd`, a
+    // code at byte 2j + 1) is lane j of the first 16 or of the second.
+    struct GatheredEntries {
+        __m512i low;
+        __m512i high;
+        __mmask32 even;
+        __mmask32 odd;
+    };
+
+    // The slots of a chunk's input bytes, written: each syllable's lead
+    // writes "\hg{" where it `opens` a group, its initial and medial letters,
+    // the byte after it the final letters and "}" where it `closes` it, each
+    // `ascii` byte itself, and only the bytes of `writing` write anything.
+    // An open group is closed first where the chunk begins with ASCII.
+    // Writes up to 64 bytes past its output.
+    static char* put_syllable_slots(char* out, __m512i bytes, const GatheredEntries& entries,
+                                    std::uint64_t syllables, std::uint64_t ascii,
+                                    std::uint64_t opens, std::uint64_t closes,
+                                    std::uint64_t writing, bool group_open) {
+        const SyllableLayout& layout = syllable_layout;
+        const __m512i low_entries = entries.low;
+        const __m512i high_entries = entries.high;
+        const __mmask32 even = entries.even;
+        const __mmask32 odd = entries.odd;
         const __m512i low_words = _mm512_load_si512(layout.low_words);
         const __m512i index_words = _mm512_permutex2var_epi16(low_entries, low_words, high_entries);
         const __m512i letter_words = _mm512_permutex2var_epi16(
@@ -301,13 +378,9 @@ struct Avx512 {
                 _mm512_maskz_permutexvar_epi8(~std::uint64_t{1}, previous_byte,
                                               _mm512_maskz_mov_epi16(odd, words)));
         };
-        const std::uint64_t ascii = ~high & inside;
         const __m512i indices = at_bytes(index_words);
         const __m512i picked = _mm512_mask_blend_epi8(ascii, at_bytes(letter_words), bytes);
         // The marks of each input byte's slot.
-        const std::uint64_t opens = syllables & ~(syllables << 2 | std::uint64_t{group_open});
-        const std::uint64_t closes =
-            syllables & ~(syllables >> 2 | std::uint64_t{next_syllable} << (end - 2));
         __m512i marks = _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, indices,
                                                       _mm512_load_si512(layout.slot_bits));
         marks =
@@ -316,7 +389,7 @@ struct Avx512 {
         marks = _mm512_mask_mov_epi8(marks, closes << 1,
                                      _mm512_or_si512(marks, _mm512_set1_epi8(0x40)));
         marks = _mm512_mask_mov_epi8(marks, ascii, _mm512_set1_epi8(0x10));
-        marks = _mm512_maskz_mov_epi8(inside, marks);
+        marks = _mm512_maskz_mov_epi8(writing, marks);
         alignas(64) std::uint64_t slot_marks[8];
         _mm512_store_si512(slot_marks, marks);
 
@@ -350,7 +423,74 @@ struct Avx512 {
             from_picked = _mm512_add_epi8(from_picked, _mm512_set1_epi8(8));
             from_letters = _mm512_add_epi8(from_letters, _mm512_set1_epi8(8));
         }
-        return {end, out, ((syllables >> (end - 2)) & 1U) != 0 && next_syllable};
+        return out;
+    }
+
+    // A well-formed chunk of UTF-8 at `in` (which begins a character), of
+    // syllables and ASCII bytes, some of each, written as syllable_chunk
+    // writes KS text: the lead of a syllable's three bytes takes the slot of
+    // a KS code's lead, the byte after it that of its second byte, and the
+    // third writes nothing. A sequence that the chunk's byte 62 or 63 begins
+    // is left to the next chunk. The last syllable of the chunk leaves the
+    // group open: the writer closes it before what follows. Reads 4 bytes
+    // past the chunk and writes up to 64 past its output.
+    static Utf8SyllableChunk utf8_syllable_chunk(const unsigned char* in, char* out,
+                                                 bool group_open, const Utf8Classes& classes) {
+        if (count_bits(classes.high) < utf8_syllable_chunk_high_bytes ||
+            classes.high == ~std::uint64_t{0})
+            return {0, out, group_open, false};
+        const std::uint64_t leads = classes.lead3;
+        // Leads are 3 apart: at most one of bytes 62 and 63 is one.
+        const std::size_t end = chunk_size - ((leads >> 62) & 1U) * 2 - (leads >> 63);
+        const std::uint64_t inside = ~std::uint64_t{0} >> (chunk_size - end);
+        const std::uint64_t syllables = leads & inside;
+        // Word lane j holds the sequence at byte 2j or 2j + 1 (no two share
+        // a lane): its first two bytes, and its third in the low byte of a
+        // second word.
+        const auto even = static_cast<__mmask32>(_pext_u64(syllables, 0x5555555555555555U));
+        const auto odd = static_cast<__mmask32>(_pext_u64(syllables, 0xAAAAAAAAAAAAAAAAU));
+        const __m512i bytes = _mm512_loadu_si512(in);
+        const __m512i first = _mm512_mask_blend_epi16(odd, bytes, _mm512_loadu_si512(in + 1));
+        const __m512i third =
+            _mm512_mask_blend_epi16(odd, _mm512_loadu_si512(in + 2), _mm512_loadu_si512(in + 3));
+        const __m512i scalars = _mm512_or_si512(
+            _mm512_or_si512(
+                _mm512_slli_epi16(_mm512_and_si512(first, _mm512_set1_epi16(0x0F)), 12),
+                _mm512_slli_epi16(
+                    _mm512_and_si512(_mm512_srli_epi16(first, 8), _mm512_set1_epi16(0x3F)), 6)),
+            _mm512_and_si512(third, _mm512_set1_epi16(0x3F)));
+        const __m512i numbers = _mm512_sub_epi16(
+            scalars, _mm512_set1_epi16(static_cast<short>(tables::first_syllable)));
+        const __mmask32 lanes = even | odd;
+        const __mmask32 syllable_lanes = _mm512_mask_cmplt_epu16_mask(
+            lanes, numbers, _mm512_set1_epi16(static_cast<short>(tables::syllable_count)));
+        if (syllables == 0 || syllable_lanes != lanes)
+            return {0, out, group_open, false};
+        const __m512i low_entries = _mm512_mask_i32gather_epi32(
+            _mm512_setzero_si512(), static_cast<__mmask16>(lanes),
+            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, numbers, 0)),
+            utf8_syllable_entries.entries, 4);
+        const __m512i high_entries = _mm512_mask_i32gather_epi32(
+            _mm512_setzero_si512(), static_cast<__mmask16>(lanes >> 16),
+            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, numbers, 1)),
+            utf8_syllable_entries.entries, 4);
+        // The last character is a syllable where one ends at the chunk's end.
+        const std::size_t last_place = end - 3;
+        const bool ends_in_syllable = ((syllables >> last_place) & 1U) != 0;
+        const std::uint64_t ascii = ~classes.high & inside;
+        const std::uint64_t opens = syllables & ~(syllables << 3 | std::uint64_t{group_open});
+        const std::uint64_t closes =
+            syllables & ~(syllables >> 3) & ~(std::uint64_t{ends_in_syllable} << last_place);
+        out = put_syllable_slots(out, bytes, {low_entries, high_entries, even, odd}, syllables,
+                                 ascii, opens, closes,
+                                 (syllables | syllables << 1 | ascii) & inside, group_open);
+        bool takes_final = false;
+        if (ends_in_syllable) {
+            const std::size_t number =
+                three_byte_scalar<Avx512>(in + last_place) - tables::first_syllable;
+            takes_final = tables::syllable_parts(number).final == 0;
+        }
+        return {end, out, ends_in_syllable, takes_final};
     }
 
     // The texts of the syllables at eight places, of the lanes given.
@@ -378,13 +518,6 @@ struct Avx512 {
             out += __builtin_popcountll(marks);
         }
         return out;
-    }
-
-    static bool all_codes_in(const unsigned char* p, unsigned lowest, unsigned highest) {
-        const __m512i bytes = _mm512_loadu_si512(p);
-        return (_mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi16(static_cast<short>(lowest))) &
-                _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi16(static_cast<short>(highest)))) ==
-               ~std::uint64_t{0};
     }
 
     // The markers of a chunk of 32 codes of the Hanja rows, every one
@@ -419,10 +552,8 @@ struct Avx512 {
 
 } // namespace
 
-KernelProgress ks_kernel_avx512(const unsigned char* in, const unsigned char* end, char* out,
-                                TarnelWriter& writer) {
-    return walk_chunks<Avx512>(in, end, out, writer);
-}
+extern const Kernel avx512_kernel = {"avx512", has_avx512, walk_chunks<Avx512Kernel>,
+                                     walk_utf8<Avx512Kernel>, &chunk_probes<Avx512>};
 
 } // namespace hanfold
 HANFOLD_TARGET_END

@@ -4,67 +4,61 @@
 
 namespace hanfold {
 
-KernelProgress ks_kernel_portable(const unsigned char*, const unsigned char*, char*, TarnelWriter&);
-#if defined(HANFOLD_KERNELS_X86_64)
-KernelProgress ks_kernel_sse2(const unsigned char*, const unsigned char*, char*, TarnelWriter&);
-KernelProgress ks_kernel_avx2(const unsigned char*, const unsigned char*, char*, TarnelWriter&);
-KernelProgress ks_kernel_avx512(const unsigned char*, const unsigned char*, char*, TarnelWriter&);
-#elif defined(HANFOLD_KERNELS_NEON)
-KernelProgress ks_kernel_neon(const unsigned char*, const unsigned char*, char*, TarnelWriter&);
+// Each kernel's entry is defined in its own file, with what it runs on.
+extern const Kernel portable_kernel;
+#if defined(HANFOLD_ISA_X86_64)
+extern const Kernel sse2_kernel;
+extern const Kernel avx2_kernel;
+extern const Kernel avx512_kernel;
+#elif defined(HANFOLD_ISA_NEON)
+extern const Kernel neon_kernel;
 #endif
 
 namespace {
 
-bool runs_everywhere() {
-    return true;
-}
-
-#if defined(HANFOLD_KERNELS_X86_64)
-// The compiler's CPU test also asks whether the system saves the vector
-// registers that the kernel uses.
-bool has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}
-bool has_avx512() {
-    return has_avx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
-}
-#endif
-
-constexpr Kernel kernels[] = {
-    {"portable", runs_everywhere, ks_kernel_portable},
-#if defined(HANFOLD_KERNELS_X86_64)
-    {"sse2", runs_everywhere, ks_kernel_sse2},
-    {"avx2", has_avx2, ks_kernel_avx2},
-    {"avx512", has_avx512, ks_kernel_avx512},
-#elif defined(HANFOLD_KERNELS_NEON)
-    {"neon", runs_everywhere, ks_kernel_neon},
+const Kernel* const kernels[] = {
+    &portable_kernel,
+#if defined(HANFOLD_ISA_X86_64)
+    &sse2_kernel,
+    &avx2_kernel,
+    &avx512_kernel,
+#elif defined(HANFOLD_ISA_NEON)
+    &neon_kernel,
 #endif
 };
 
 } // namespace
 
-std::span<const Kernel> built_kernels() {
+std::span<const Kernel* const> built_kernels() {
     return kernels;
 }
 
 const Kernel& best_kernel() {
     for (std::size_t n = std::size(kernels); n-- > 1;)
-        if (kernels[n].runs_here())
-            return kernels[n];
-    return kernels[0];
+        if (kernels[n]->runs_here())
+            return *kernels[n];
+    return *kernels[0];
 }
 
-const Kernel* chosen_kernel() {
-    const char* name = std::getenv(kernel_variable);
+const Kernel* kernel_named(const char* name) {
     if (name == nullptr || *name == '\0')
         return &best_kernel();
-    for (const Kernel& kernel : kernels)
-        if (kernel.name == name)
-            return kernel.runs_here() ? &kernel : nullptr;
+    for (const Kernel* kernel : kernels)
+        if (kernel->name == name)
+            return kernel->runs_here() ? kernel : nullptr;
     return nullptr;
+}
+
+// Chosen at the first call, by the one thread that converts: a function's
+// static would bring in the C++ runtime's guard for threads.
+const Kernel* chosen_kernel() {
+    static bool chosen_yet = false;
+    static const Kernel* chosen = nullptr;
+    if (!chosen_yet) {
+        chosen = kernel_named(std::getenv(kernel_variable));
+        chosen_yet = true;
+    }
+    return chosen;
 }
 
 } // namespace hanfold

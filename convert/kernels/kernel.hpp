@@ -1,22 +1,17 @@
-// The kernels: the loops that take the bulk of a block, chunk by chunk, built
-// once per instruction set and chosen when the program starts by what the
-// CPU has. Every kernel writes exactly the same bytes; they differ in speed
-// alone. HANFOLD_KERNEL, when set, names the kernel to use instead.
+// The kernels: the loops that take the bulk of a block, chunk by chunk, for
+// both readers (KS and UTF-8), built once per instruction set and chosen once
+// when the program starts, by what the CPU has. Every kernel writes exactly
+// the same bytes; they differ in speed alone. HANFOLD_KERNEL, when set, names
+// the kernel to use instead.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "isa/chunk.hpp"
 #include "tarnel_writer.hpp"
-
-// The kernels a build has beside the plain C++ one, by its target.
-#if !defined(HANFOLD_PORTABLE) && defined(__x86_64__)
-#define HANFOLD_KERNELS_X86_64 1
-#elif !defined(HANFOLD_PORTABLE) && defined(__aarch64__) && defined(__ARM_NEON) &&                 \
-    defined(__AARCH64EL__)
-#define HANFOLD_KERNELS_NEON 1
-#endif
 
 namespace hanfold {
 
@@ -33,22 +28,49 @@ using KsKernel = KernelProgress (*)(const unsigned char* in, const unsigned char
                                     TarnelWriter& writer);
 inline constexpr std::size_t ks_kernel_margin = 128;
 
+// Converts whole chunks of UTF-8 text from `in`, which begins a character,
+// with no initial jamo waiting and the byte order mark behind, for as long
+// as they hold what the chunk walks take (ASCII, and well-formed three-byte
+// sequences whose character put_mapped_scalar takes) and a kernel's margin
+// remains before `end`; stops at a character. `takes_final` is whether the
+// last character was a syllable without a final, in and out. `out` has room
+// for max_output(end - in) bytes.
+using Utf8Kernel = KernelProgress (*)(const unsigned char* in, const unsigned char* end, char* out,
+                                      TarnelWriter& writer, bool& takes_final);
+
+// The chunk primitives of a kernel's instruction set and what the walks
+// build from them, for the tests to hold against plain loops.
+struct ChunkProbes {
+    std::uint64_t (*high_bit_mask)(const unsigned char* p);
+    std::uint64_t (*bytes_in_range)(const unsigned char* p, unsigned lowest, unsigned highest);
+    bool (*all_pairs_in_range)(const unsigned char* p, ByteRange first, ByteRange second);
+    int (*count_bits)(std::uint64_t mask);
+    void (*copy_ascii)(char* out, const unsigned char* from, std::size_t count);
+    Utf8Classes (*utf8_classes)(const unsigned char* p);
+    void (*utf8_scalars)(const unsigned char* p, std::uint16_t (&scalars)[chunk_size]);
+};
+
 struct Kernel {
     std::string_view name;
     bool (*runs_here)();
     KsKernel ks;
+    Utf8Kernel utf8;
+    const ChunkProbes* probes;
 };
 
 // The kernels of this build: the plain C++ one first, the fastest last.
-std::span<const Kernel> built_kernels();
+std::span<const Kernel* const> built_kernels();
 
-// The kernel converters use, chosen afresh at each call: the one
-// HANFOLD_KERNEL names, or else the fastest the CPU runs. Null when
-// HANFOLD_KERNEL names no kernel that runs here.
-const Kernel* chosen_kernel();
-
-// The fastest kernel the CPU runs, whatever HANFOLD_KERNEL says.
+// The fastest kernel the CPU runs.
 const Kernel& best_kernel();
+
+// The kernel that a value of HANFOLD_KERNEL names: the fastest for none or
+// an empty one; null for a name of no kernel that runs here.
+const Kernel* kernel_named(const char* name);
+
+// The kernel that HANFOLD_KERNEL names, chosen at the first call and the
+// same for the rest of the run.
+const Kernel* chosen_kernel();
 
 // The chosen kernel, or the fastest where HANFOLD_KERNEL names none that
 // runs here (the programs refuse to start then).

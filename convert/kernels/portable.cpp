@@ -1,33 +1,31 @@
-// The plain C++ kernel, in every build and for every CPU: the mask eight
-// bytes at a time, runs copied in words of eight.
-#include "scan/portable.hpp"
-
-#include <cstring>
+// The plain C++ kernel, which runs everywhere: all that a HANFOLD_PORTABLE
+// build has.
+#include "isa/portable.hpp"
 
 #include "kernel_base.hpp"
 #include "walk_chunks.hpp"
+#include "walk_utf8.hpp"
 
 namespace hanfold {
 namespace {
 
-struct Portable {
-    static std::uint64_t high_bit_mask(const unsigned char* p) {
-        return scan_portable::high_bit_mask(p);
-    }
-    static int count_bits(std::uint64_t mask) { return count_bits_portable(mask); }
-    // The first 16 bytes whatever the count: a loop's exit would be
-    // mispredicted between runs of 0, 1 and more.
-    static void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
-        for (std::size_t done = 0; done < 16 || done < count; done += 8)
-            std::memcpy(out + done, from + done, 8);
-    }
+struct PortableKernel : Portable {
+    static constexpr bool code_range_tests = false;
+    static constexpr bool syllable_run_texts = false;
+    static constexpr bool hanja_spelling = false;
+    static constexpr bool segment_walk = false;
+    static constexpr bool syllable_path = false;
+    static constexpr bool sparse_scalars = false;
+    static constexpr bool utf8_syllable_path = false;
 };
+
+bool runs_everywhere() {
+    return true;
+}
 
 } // namespace
 
-KernelProgress ks_kernel_portable(const unsigned char* in, const unsigned char* end, char* out,
-                                  TarnelWriter& writer) {
-    return walk_chunks<Portable>(in, end, out, writer);
-}
+extern const Kernel portable_kernel = {"portable", runs_everywhere, walk_chunks<PortableKernel>,
+                                       walk_utf8<PortableKernel>, &chunk_probes<Portable>};
 
 } // namespace hanfold

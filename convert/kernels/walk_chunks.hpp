@@ -1,4 +1,4 @@
-// The loop of the kernels. A chunk of mixed text is walked code by
+// The KS walk of the kernels. A chunk of mixed text is walked code by
 // code: its codes are found from its high-bit mask, and each step takes the
 // ASCII run before a code, copied whole with the kernel's widest store, and
 // then the code. The group is closed before a run without a branch, so that
@@ -18,55 +18,84 @@
 #error "include kernel_base.hpp before the target region"
 #endif
 
+#include "isa/chunk_ops.hpp"
+
 namespace hanfold {
 namespace {
 
-// The lowest and highest code of the Hangul rows and of the Hanja rows, each
-// as a little-endian word of a lead and a second byte, for the kernels'
-// range tests.
-inline constexpr unsigned syllable_code_low = tables::first_syllable_lead | 0xA1U << 8;
-inline constexpr unsigned syllable_code_high = tables::last_syllable_lead | 0xFEU << 8;
-inline constexpr unsigned hanja_code_low = tables::first_hanja_lead | 0xA1U << 8;
-inline constexpr unsigned hanja_code_high = tables::last_hanja_lead | 0xFEU << 8;
+// The leads of the Hangul rows and of the Hanja rows, for the kernels' range
+// tests.
+inline constexpr ByteRange syllable_leads_range = {tables::first_syllable_lead,
+                                                   tables::last_syllable_lead};
+inline constexpr ByteRange hanja_leads_range = {tables::first_hanja_lead, tables::last_hanja_lead};
 
 // From this many high bytes in a chunk on (20 codes and 24 ASCII bytes), the
 // token walk is the faster: measured on the four bench corpora, with little
 // difference between 32 and 48.
 inline constexpr int dense_chunk_high_bytes = 40;
 
-// Vector has high_bit_mask(p) of the 64 bytes at p, count_bits(mask), and
-// copy_ascii(out, from, count) for a count up to 64, which may read and
-// write 64 bytes; and may have all_codes_in(p, lowest, highest), whether the
-// 64 bytes at p are 32 codes with leads and second bytes in those ranges, and
-// spell_hanja, which writes the markers of such a chunk of Hanja.
-//
+// Vector is a kernel: the primitives of its instruction set (chunk_ops.hpp),
+// and the paths it adds to the walk, each named by a flag of its own, which
+// checked_paths holds against the members that the path needs:
+// - code_range_tests: a chunk of 32 syllables, or of 32 Hanja codes, is told
+//   by one range test and taken whole;
+// - syllable_run_texts: put_syllables_after_syllable(in, out) writes the codes at
+//   bytes 2..63 of such a chunk of syllables;
+// - hanja_spelling: spell_hanja(in, out, writer) writes such a chunk of Hanja;
+// - segment_walk: put_code_entries(...) packs a chunk's codes into the segment
+//   walk's list (walk_segment);
+// - syllable_path: syllable_chunk(in, out, group_open, high) writes a chunk
+//   of syllables and ASCII in the vector unit.
+template <typename Vector>
+constexpr bool checked_paths() {
+    static_assert(Vector::syllable_run_texts == requires(const unsigned char* in, char* out) {
+        { Vector::put_syllables_after_syllable(in, out) } -> std::same_as<char*>;
+    });
+    static_assert(Vector::hanja_spelling ==
+                  requires(const unsigned char* in, char* out, TarnelWriter& writer) {
+                      { Vector::spell_hanja(in, out, writer) } -> std::same_as<char*>;
+                  });
+    static_assert(!(Vector::syllable_run_texts || Vector::hanja_spelling) ||
+                      Vector::code_range_tests,
+                  "the chunks of 32 codes are told by the range tests");
+    static_assert(Vector::segment_walk == requires(std::uint16_t * entries, std::uint64_t mask) {
+        { Vector::put_code_entries(entries, mask, mask, mask, mask, 0U) } -> std::same_as<std::size_t>;
+    });
+    static_assert(Vector::syllable_path ==
+                  requires(const unsigned char* in, char* out, std::uint64_t high) {
+                      Vector::syllable_chunk(in, out, false, high);
+                  });
+    return true;
+}
+
 // One chunk from `in`, which begins a token, its high-bit mask `high`; `in`
 // and `out` move past it.
 template <typename Vector>
 void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer, std::uint64_t high) {
     // An ASCII run within the chunk, the group closed before it.
     const auto put_run = [&writer](char* to, const unsigned char* from, std::size_t count) {
-        to = writer.put_group_end_before(to, count);
-        Vector::copy_ascii(to, from, count);
+        to = close_group_before_run(writer, to, count);
+        copy_ascii<Vector>(to, from, count);
         return to + count;
     };
-    if constexpr (requires { Vector::all_codes_in(in, 0U, 0U); }) {
+    if constexpr (Vector::code_range_tests) {
         if (high == ~std::uint64_t{0}) {
             // A chunk of 32 syllables, one group: nothing to test per token.
-            if (Vector::all_codes_in(in, syllable_code_low, syllable_code_high)) {
+            if (all_codes_in<Vector>(in, syllable_leads_range)) {
                 out = convert_ks_token(writer, out, in);
-                if constexpr (requires { Vector::put_syllables_after_syllable(in, out); }) {
+                if constexpr (Vector::syllable_run_texts) {
                     out = Vector::put_syllables_after_syllable(in, out);
                 } else {
                     for (std::size_t at = 2; at < chunk_size; at += 2)
-                        out = writer.put_syllable_after_syllable(out, ks_token_id(in + at));
+                        out = TarnelWriter::put_token_in_form(out, ks_token_id(in + at),
+                                                              Form::after_syllable);
                 }
                 in += chunk_size;
                 return;
             }
             // A chunk of 32 Hanja codes, every one unmapped.
-            if (Vector::all_codes_in(in, hanja_code_low, hanja_code_high)) {
-                if constexpr (requires { Vector::spell_hanja(in, out, writer); }) {
+            if (all_codes_in<Vector>(in, hanja_leads_range)) {
+                if constexpr (Vector::hanja_spelling) {
                     out = Vector::spell_hanja(in, out, writer);
                 } else {
                     for (std::size_t at = 0; at < chunk_size; at += 2)
@@ -139,15 +168,6 @@ std::uint64_t syllable_leads(const unsigned char* chunk, std::uint64_t leads) {
            Vector::bytes_in_range(chunk + 1, 0xA1, 0xFE);
 }
 
-// An ASCII run of any length: 64 bytes whatever the count, then more.
-template <typename Vector>
-char* copy_run(char* out, const unsigned char* from, std::size_t count) {
-    Vector::copy_ascii(out, from, chunk_size);
-    for (std::size_t done = chunk_size; done < count; done += chunk_size)
-        Vector::copy_ascii(out + done, from + done, chunk_size);
-    return out + count;
-}
-
 struct EntriesWalked {
     char* out;
     std::size_t at; // the place after the last code
@@ -180,13 +200,13 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
             out += text_at + (text >> kernels::text_length_shift) + (bits & entry_closes_bit);
         } else {
             out = copy_run<Vector>(out, in + at, run);
-            const std::size_t form = (bits & entry_form_bit) != 0 ? 1 : 0;
+            const Form form = (bits & entry_form_bit) != 0 ? Form::after_other : Form::after_syllable;
             const std::size_t id = ks_token_id(in + lead);
             if (id == tables::unmapped_id) [[unlikely]] {
-                writer.set_group_open(form == 0);
+                writer.set_form(form);
                 out = writer.put_unmapped_code(out, in[lead], in[lead + 1]);
             } else {
-                out = writer.put_token_in_form(out, id, form);
+                out = TarnelWriter::put_token_in_form(out, id, form);
             }
         }
         at = lead + 2;
@@ -218,7 +238,7 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
     std::uint64_t carry = 0;
     // The previous chunk's syllables: the token before bytes 0 and 1 of this
     // chunk is a syllable where one of them began at 62 or 63.
-    std::uint64_t syllables_before = std::uint64_t{writer.group_open()} << 62;
+    std::uint64_t syllables_before = std::uint64_t{writer.form() == Form::after_syllable} << 62;
     std::uint64_t syllables = 0;
     std::uint64_t closing = 0;
     const bool opens_with_ascii = in[0] < 0x80;
@@ -239,7 +259,7 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
     }
     // A segment that begins with ASCII where the group is open closes it.
     *out = '}';
-    out += writer.group_open() && opens_with_ascii;
+    out += writer.form() == Form::after_syllable && opens_with_ascii;
     const auto [walked_out, at] = walk_entries<Vector>(entries, entries + count, in, out, writer);
     out = walked_out;
     // The segment ends after the last chunk, or a byte later where that
@@ -257,6 +277,7 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
 template <typename Vector>
 KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, char* out,
                            TarnelWriter& block_writer) {
+    static_assert(checked_paths<Vector>());
     // A local copy, which the compiler keeps in registers: stores through
     // `out` could alias the caller's writer.
     TarnelWriter writer = block_writer;
@@ -271,18 +292,18 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     bool after_syllable_chunk = false;
     while (remaining() >= ks_kernel_margin) {
         const std::uint64_t high = Vector::high_bit_mask(in);
-        if constexpr (requires { Vector::syllable_chunk(in, out, false, 0); }) {
+        if constexpr (Vector::syllable_path) {
             const auto [consumed, chunk_out, group_open] =
-                Vector::syllable_chunk(in, out, writer.group_open(), high);
+                Vector::syllable_chunk(in, out, writer.form() == Form::after_syllable, high);
             if (consumed != 0) [[likely]] {
                 in += consumed;
                 out = chunk_out;
-                writer.set_group_open(group_open);
+                writer.set_form(form_where(group_open));
                 after_syllable_chunk = true;
                 continue;
             }
         }
-        if constexpr (requires { Vector::put_code_entries(nullptr, 0, 0, 0, 0, 0U); }) {
+        if constexpr (Vector::segment_walk) {
             // A chunk of codes alone goes by itself: it may be one of 32
             // syllables or 32 Hanja codes, which have paths of their own.
             if (high != ~std::uint64_t{0} && !std::exchange(after_syllable_chunk, false) &&
@@ -290,7 +311,7 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
                 const SegmentWalked walked = walk_segment<Vector>(in, out, writer, high);
                 in = walked.progress.in;
                 out = walked.progress.out;
-                writer.set_group_open(walked.group_open);
+                writer.set_form(form_where(walked.group_open));
                 continue;
             }
         }

@@ -12,8 +12,8 @@
 # breaks. A control is the same, but must
 # survive: it changes how fast the code runs, not what it writes.
 
-kernel_tests='KernelEdges.*:Kernels/*:Differential.*:KernelChoice.ProgramsRunEveryKernelAlike'
-utf8_tests='Utf8*:Cases/Utf8Case.*'
+kernel_tests='KernelEdges.*:Kernels/*:KernelChoice.ProgramsRunEveryKernelAlike'
+utf8_tests='Kernels/Utf8*:Cases/Utf8Case.*'
 
 fault group-left-open test avx512 "$kernel_tests" convert/kernels/avx512.cpp \
     "avx512, -x: a group of syllables stays open across a chunk of 32 Hanja codes, and the syllables after them join it" \
@@ -37,18 +37,23 @@ fault carry-dropped-at-segment-end test avx512 "$kernel_tests" convert/kernels/w
 
 fault form-at-segment-start test avx512 "$kernel_tests" convert/kernels/walk_chunks.hpp \
     "segment walk: a segment that begins with a syllable while the group is open writes it in the form after anything else, opening a second group" \
-    'std::uint64_t syllables_before = std::uint64_t{writer.group_open()} << 62;' \
+    'std::uint64_t syllables_before = std::uint64_t{writer.form() == Form::after_syllable} << 62;' \
     'std::uint64_t syllables_before = 0;'
 
-fault margin-cut asan - "$utf8_tests" convert/utf8_reader.cpp \
-    "UTF-8 walk: a chunk is taken with too few bytes after it for its last sequence and the 32-byte run copy, which read past the block (output unchanged)" \
-    'constexpr std::size_t margin = chunk_size + ascii_store_bytes;' \
-    'constexpr std::size_t margin = chunk_size + 2;'
+fault margin-cut asan - "$utf8_tests" convert/kernels/walk_utf8.hpp \
+    "UTF-8 walk: a chunk is taken with too few bytes after it for its last sequence and the run copy, which read past the block (output unchanged)" \
+    'std::max<std::size_t>(3, Vector::least_copy);' \
+    '3;'
 
-fault spill-unchecked test - "$utf8_tests" convert/utf8_reader.cpp \
+fault spill-unchecked test - "$utf8_tests" convert/kernels/walk_utf8.hpp \
     "UTF-8 walk: a sequence from a chunk's last byte is taken as well formed without a look at its second byte past the chunk" \
     '(spilled & ~(is_continuation(p[64]) | is_continuation(p[65]) << 1)) == 0;' \
     '(spilled & ~(is_continuation(p[64]) | 2U)) == 0;'
+
+fault utf8-syllable-path-final test avx512 "$utf8_tests" convert/kernels/avx512.cpp \
+    "avx512 UTF-8 syllable path: a chunk that ends in a syllable without a final is taken as ending in one with a final, so a final jamo after it stands alone" \
+    'takes_final = tables::syllable_parts(number).final == 0;' \
+    'takes_final = tables::syllable_parts(number).final != 0;'
 
 control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
     "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
