@@ -20,9 +20,9 @@ bool has_avx2() {
 } // namespace hanfold
 
 HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
+#include "avx2_syllables.hpp"
 #include "isa/avx2.hpp"
 #include "walk_chunks.hpp"
-#include "avx2_syllables.hpp"
 #include "walk_utf8.hpp"
 
 namespace hanfold {

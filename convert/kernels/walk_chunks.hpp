@@ -59,7 +59,9 @@ constexpr bool checked_paths() {
                       Vector::code_range_tests,
                   "the chunks of 32 codes are told by the range tests");
     static_assert(Vector::segment_walk == requires(std::uint16_t * entries, std::uint64_t mask) {
-        { Vector::put_code_entries(entries, mask, mask, mask, mask, 0U) } -> std::same_as<std::size_t>;
+        {
+            Vector::put_code_entries(entries, mask, mask, mask, mask, 0U)
+            } -> std::same_as<std::size_t>;
     });
     static_assert(Vector::syllable_path ==
                   requires(const unsigned char* in, char* out, std::uint64_t high) {
@@ -200,7 +202,8 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
             out += text_at + (text >> kernels::text_length_shift) + (bits & entry_closes_bit);
         } else {
             out = copy_run<Vector>(out, in + at, run);
-            const Form form = (bits & entry_form_bit) != 0 ? Form::after_other : Form::after_syllable;
+            const Form form =
+                (bits & entry_form_bit) != 0 ? Form::after_other : Form::after_syllable;
             const std::size_t id = ks_token_id(in + lead);
             if (id == tables::unmapped_id) [[unlikely]] {
                 writer.set_form(form);
