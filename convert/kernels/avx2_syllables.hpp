@@ -8,8 +8,8 @@
 // a chunk of syllables and ASCII built in slots of 8 bytes a byte, both by
 // gathers and by these loads, against the kernel's walk code by code.
 //
-// Included by the AVX2 kernel inside its instruction-set region, after
-// walk_chunks.hpp; <immintrin.h> and <cstring> come before the region.
+// Included by the AVX2 kernel inside its instruction-set region;
+// <immintrin.h> and <cstring> come before the region.
 #pragma once
 
 #if !defined(HANFOLD_KERNEL_BASE)
