@@ -1,6 +1,6 @@
 // The characters of KS C 5601 as the system's EUC-KR decoder reads them:
 // {Unicode scalar, KS code} for the 8,227 codes it decodes, by scalar
-// (ks_unicode.inc, written by make_ks_unicode). token_table.cpp proves its
+// (ks_unicode.inc, written by make_ks_unicode). make_token_table.cpp proves its
 // invariants.
 #pragma once
 

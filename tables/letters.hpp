@@ -1,6 +1,6 @@
 // The three letter tables that spell a syllable code, and the syllables of
 // the KS C 5601 Hangul block. These are the hand-written sources of the
-// syllable table; everything else is built from them in token_table.cpp.
+// syllable table; everything else is built from them in make_token_table.cpp.
 #pragma once
 
 #include <array>

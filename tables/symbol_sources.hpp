@@ -4,7 +4,7 @@
 //
 // The symbols and kana groups are written as stretches: each stretch is a
 // series of KS codes that take consecutive Shift_JIS codes, in JIS X 0208
-// order. token_table.cpp expands them and checks each stretch's row count and
+// order. make_token_table.cpp expands them and checks each stretch's row count and
 // last code against the numbers written beside it.
 #pragma once
 

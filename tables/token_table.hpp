@@ -6,7 +6,9 @@
 // edges are part of those outputs: "\hg{" before a syllable that follows
 // anything else, "}" before anything else that follows a syllable.
 //
-// The tables are built once, by the compiler, in token_table.cpp.
+// The tables are built once, by make_token_table.cpp, into token_table.inc
+// (checked in; a test regenerates and compares), which token_table.cpp
+// compiles and checks.
 #pragma once
 
 #include <array>

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "convert_helpers.hpp"
@@ -83,21 +82,6 @@ TEST(Tables, ReferenceListsHoldTheirRows) {
         }
         EXPECT_EQ(lists.symbol_value_groups[g][rows], nullptr);
         EXPECT_EQ(rows, expected_sizes[g]) << "group " << g;
-    }
-}
-
-// All 11,172 syllables have their codes, spelled by the letter tables, each
-// with and without the opening of a group.
-TEST(Tables, EveryModernSyllableHasItsCode) {
-    std::set<tables::TokenId> ids;
-    for (std::size_t s = 0; s < tables::syllable_count; ++s) {
-        const std::string code = syllable_spelling(s);
-        const tables::TokenId id = tables::syllable_ids[s];
-        ASSERT_TRUE(tables::is_syllable_id(id)) << s;
-        ASSERT_TRUE(ids.insert(id).second) << "id " << id << " given twice";
-        ASSERT_EQ(tables::token_text(id), code) << s;
-        const auto& opening = tables::token_outputs[2 * std::size_t{id} + 1];
-        ASSERT_EQ(std::string(opening.text, opening.length), "\\hg{" + code) << s;
     }
 }
 

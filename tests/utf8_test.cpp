@@ -104,7 +104,9 @@ class Utf8Case : public ConversionCases<Utf8Converter, reference_convert_utf8> {
 
 HANFOLD_CONVERSION_CASE_TESTS(Utf8Case, cases);
 
-// Every modern syllable alone, and all of them in one group.
+// Every modern syllable alone, precomposed (found by its scalar) and composed
+// of its conjoining jamo (found by its letters), and all of them in one group:
+// each has its own code, opening a group or within one.
 class Utf8 : public KernelSuite {};
 
 TEST_P(Utf8, EveryModernSyllable) {
@@ -112,12 +114,20 @@ TEST_P(Utf8, EveryModernSyllable) {
     std::string all_codes;
     for (std::size_t s = 0; s < tables::syllable_count; ++s) {
         const std::string code = syllable_spelling(s);
-        const std::string input = utf8(0xAC00 + static_cast<char32_t>(s));
-        ASSERT_EQ(convert_whole<Utf8Converter>(input, Unmapped::marker, kernel()),
+        const std::string precomposed = utf8(0xAC00 + static_cast<char32_t>(s));
+        const tables::SyllableParts parts = tables::syllable_parts(s);
+        std::string composed = utf8({static_cast<char32_t>(0x1100 + parts.initial),
+                                     static_cast<char32_t>(0x1161 + parts.medial)});
+        if (parts.final != 0)
+            composed += utf8(static_cast<char32_t>(0x11A7 + parts.final));
+        ASSERT_EQ(convert_whole<Utf8Converter>(precomposed, Unmapped::marker, kernel()),
                   "\\hg{" + code + "}")
             << s;
-        all_input += input;
-        all_codes += code;
+        ASSERT_EQ(convert_whole<Utf8Converter>(composed, Unmapped::marker, kernel()),
+                  "\\hg{" + code + "}")
+            << s;
+        all_input += precomposed + composed;
+        all_codes += code + code;
     }
     EXPECT_EQ(convert_in_blocks<Utf8Converter>(all_input, Unmapped::marker, {4093}, kernel()),
               "\\hg{" + all_codes + "}");
