@@ -45,13 +45,18 @@ struct Avx512Masks {
                                    _mm512_set1_epi8(25)) |
             bytes_are(bytes, '\'');
         const __mmask64 backslashes = bytes_are(bytes, '\\');
-        const __mmask64 specials = _mm512_movepi8_mask(bytes) | backslashes |
-                                   bytes_are(bytes, '[') | bytes_are(bytes, '<');
         __mmask64 groups =
             _mm512_mask_cmpeq_epi8_mask(backslashes, load_64(p + 1), _mm512_set1_epi8('h'));
         groups = _mm512_mask_cmpeq_epi8_mask(groups, load_64(p + 2), _mm512_set1_epi8('g'));
         groups = _mm512_mask_cmpeq_epi8_mask(groups, load_64(p + 3), _mm512_set1_epi8('{'));
-        return {letters, vowels, specials, groups, bytes_are(bytes, '}')};
+        return {letters,
+                vowels,
+                _mm512_movepi8_mask(bytes),
+                backslashes,
+                bytes_are(bytes, '[') | bytes_are(bytes, '<'),
+                bytes_are(bytes, ']') | bytes_are(bytes, '>'),
+                groups,
+                bytes_are(bytes, '}')};
     }
 
     static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out);
@@ -186,7 +191,7 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
             static_cast<unsigned>(_tzcnt_u64(taken.ends & (~std::uint64_t{0} << first)));
         const auto before = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, first)));
         const auto through = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, end)));
-        std::memcpy(out, p + plain_from, 16);
+        _mm512_storeu_si512(out, _mm512_loadu_si512(p + plain_from));
         out += first - 4 - plain_from;
         _mm512_storeu_si512(out, _mm512_loadu_si512(utf8 + std::size_t{3} * before));
         out += std::size_t{3} * (through - before);
