@@ -170,8 +170,11 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     const auto present = static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
     const __m512i utf8_low =
         syllables_utf8(low, high, starts, tail_sizes, 0, static_cast<__mmask8>(present), bad_low);
-    const __m512i utf8_high = syllables_utf8(low, high, starts, tail_sizes, 1,
-                                             static_cast<__mmask8>(present >> 8), bad_high);
+    // The second eight only where there are more than eight.
+    const __m512i utf8_high = count > 8
+                                  ? syllables_utf8(low, high, starts, tail_sizes, 1,
+                                                   static_cast<__mmask8>(present >> 8), bad_high)
+                                  : _mm512_setzero_si512();
     if (((static_cast<std::uint32_t>(bad_low) | static_cast<std::uint32_t>(bad_high) << 8) &
          present) != 0)
         return false;
