@@ -30,16 +30,20 @@ inline std::uint64_t load_8(const unsigned char* p) {
 }
 
 // The bytes a run of groups may read from its window's start: the 64, what
-// a "\hg{" at its end and a copy of plain text from it read past them.
+// a "\hg{" at its end and a 64-byte copy of plain text from it read past
+// them.
 inline constexpr std::size_t group_run_reach = 128;
 
 // Where the bytes of 64 from a window's start have a kind, bit n for byte n.
 struct WindowMasks {
-    std::uint64_t letters;  // ASCII letters and the apostrophe
-    std::uint64_t vowels;   // a, e, i, o, u, y
-    std::uint64_t specials; // a byte that may begin something: high, "\", "[", "<"
-    std::uint64_t groups;   // the "\" of a "\hg{"
-    std::uint64_t closes;   // "}"
+    std::uint64_t letters;     // ASCII letters and the apostrophe
+    std::uint64_t vowels;      // a, e, i, o, u, y
+    std::uint64_t highs;       // a byte of 0x80 or more, which begins a pair
+    std::uint64_t backslashes; // "\"
+    std::uint64_t opens;       // "[" and "<", which may begin a marker or a transliteration
+    std::uint64_t shuts;       // "]" and ">", which would end one
+    std::uint64_t groups;      // the "\" of a "\hg{"
+    std::uint64_t closes;      // "}"
 };
 
 // The bytes of a tail of each size up to 63: all eight past five, which no
@@ -88,7 +92,7 @@ inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken
         const auto first = static_cast<unsigned>(taken.firsts >> at) & 1U;
         const unsigned plain_from = after + first;
         const unsigned plain_to = at - 4 * first;
-        std::memcpy(out, p + plain_from, 16);
+        std::memcpy(out, p + plain_from, 64);
         out += plain_to - plain_from;
         after = next;
 
@@ -109,14 +113,12 @@ inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken
 }
 
 // The sound groups in the 64 bytes from `p` (group_run_reach readable),
-// from the first on, with the plain text before each: each closed by "}", no
-// byte of the plain text that may begin something, and no more than sixteen
-// of them before a group. The groups' letters are told apart and checked by
-// masks of the whole window. Returns the end of the last group taken, with
-// the text up to there at `out_ref`, or null where the window begins with no
-// group to take here; `more` tells whether the groups may go on in the next
-// window. Masks::of(p) gives the WindowMasks of the 64 bytes at p, and
-// Masks::put_taken writes the groups taken as put_taken_syllables does.
+// from the first on, with the plain text before each: each closed by "}", and
+// no byte of the plain text that begins something. The groups' letters are told apart and checked
+// by masks of the whole window. Returns the end of the last group taken, with the text up to there
+// at `out_ref`, or null where the window begins with no group to take here; `more` tells whether
+// the groups may go on in the next window. Masks::of(p) gives the WindowMasks of the 64 bytes at p,
+// and Masks::put_taken writes the groups taken as put_taken_syllables does.
 template <typename Masks>
 const unsigned char* put_window(const unsigned char* p, char*& out_ref, bool& more) {
     using namespace tables;
@@ -149,12 +151,19 @@ const unsigned char* put_window(const unsigned char* p, char*& out_ref, bool& mo
         cut = highest_at_or_below(groups, fault - 1);
         more = fault == 63;
     }
-    std::uint64_t long_plain = plain & (plain >> 1);
-    long_plain &= long_plain >> 2;
-    long_plain &= long_plain >> 4;
-    long_plain &= long_plain >> 8;
-    long_plain &= plain >> 16; // seventeen plain bytes in a row
-    const std::uint64_t plain_faults = (m.specials & plain) | long_plain;
+    // Plain text may hold what begins nothing: a "\" before any byte but
+    // another "\" (a control word, or a control symbol that takes no group's
+    // "\"), and a "[" or "<" with no "]" or ">" in the twelve bytes after it
+    // (no marker or transliteration is longer). Plain text is taken only
+    // before a group, and no marker or transliteration holds a "\", so what
+    // would close one lies inside the window.
+    std::uint64_t shut_near = m.shuts >> 1;
+    shut_near |= shut_near >> 1;
+    shut_near |= shut_near >> 2;
+    shut_near |= shut_near >> 4;
+    shut_near |= shut_near >> 4; // a "]" or ">" one to twelve bytes on
+    const std::uint64_t plain_faults =
+        plain & (m.highs | (m.backslashes & (m.backslashes >> 1)) | (m.opens & shut_near));
     if (plain_faults != 0) {
         const auto fault = static_cast<unsigned>(std::countr_zero(plain_faults));
         if (fault < cut) {

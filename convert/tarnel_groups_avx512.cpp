@@ -45,13 +45,18 @@ struct Avx512Masks {
                                    _mm512_set1_epi8(25)) |
             bytes_are(bytes, '\'');
         const __mmask64 backslashes = bytes_are(bytes, '\\');
-        const __mmask64 specials = _mm512_movepi8_mask(bytes) | backslashes |
-                                   bytes_are(bytes, '[') | bytes_are(bytes, '<');
         __mmask64 groups =
             _mm512_mask_cmpeq_epi8_mask(backslashes, load_64(p + 1), _mm512_set1_epi8('h'));
         groups = _mm512_mask_cmpeq_epi8_mask(groups, load_64(p + 2), _mm512_set1_epi8('g'));
         groups = _mm512_mask_cmpeq_epi8_mask(groups, load_64(p + 3), _mm512_set1_epi8('{'));
-        return {letters, vowels, specials, groups, bytes_are(bytes, '}')};
+        return {letters,
+                vowels,
+                _mm512_movepi8_mask(bytes),
+                backslashes,
+                bytes_are(bytes, '[') | bytes_are(bytes, '<'),
+                bytes_are(bytes, ']') | bytes_are(bytes, '>'),
+                groups,
+                bytes_are(bytes, '}')};
     }
 
     static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out);
@@ -165,8 +170,11 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     const auto present = static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
     const __m512i utf8_low =
         syllables_utf8(low, high, starts, tail_sizes, 0, static_cast<__mmask8>(present), bad_low);
-    const __m512i utf8_high = syllables_utf8(low, high, starts, tail_sizes, 1,
-                                             static_cast<__mmask8>(present >> 8), bad_high);
+    // The second eight only where there are more than eight.
+    const __m512i utf8_high = count > 8
+                                  ? syllables_utf8(low, high, starts, tail_sizes, 1,
+                                                   static_cast<__mmask8>(present >> 8), bad_high)
+                                  : _mm512_setzero_si512();
     if (((static_cast<std::uint32_t>(bad_low) | static_cast<std::uint32_t>(bad_high) << 8) &
          present) != 0)
         return false;
@@ -186,7 +194,7 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
             static_cast<unsigned>(_tzcnt_u64(taken.ends & (~std::uint64_t{0} << first)));
         const auto before = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, first)));
         const auto through = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, end)));
-        std::memcpy(out, p + plain_from, 16);
+        _mm512_storeu_si512(out, _mm512_loadu_si512(p + plain_from));
         out += first - 4 - plain_from;
         _mm512_storeu_si512(out, _mm512_loadu_si512(utf8 + std::size_t{3} * before));
         out += std::size_t{3} * (through - before);

@@ -350,8 +350,6 @@ WindowMasks BaselineMasks::of(const unsigned char* p) {
         const __m128i letters =
             _mm_or_si128(_mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + 26)), is(bytes, '\''));
         const __m128i backslashes = is(bytes, '\\');
-        const __m128i specials = _mm_or_si128(_mm_or_si128(bytes, backslashes),
-                                              _mm_or_si128(is(bytes, '['), is(bytes, '<')));
         const __m128i groups =
             _mm_and_si128(_mm_and_si128(backslashes, is(load(p + n + 1), 'h')),
                           _mm_and_si128(is(load(p + n + 2), 'g'), is(load(p + n + 3), '{')));
@@ -360,7 +358,10 @@ WindowMasks BaselineMasks::of(const unsigned char* p) {
         };
         masks.letters |= mask(letters) << n;
         masks.vowels |= mask(vowels) << n;
-        masks.specials |= mask(specials) << n;
+        masks.highs |= mask(bytes) << n;
+        masks.backslashes |= mask(backslashes) << n;
+        masks.opens |= mask(_mm_or_si128(is(bytes, '['), is(bytes, '<'))) << n;
+        masks.shuts |= mask(_mm_or_si128(is(bytes, ']'), is(bytes, '>'))) << n;
         masks.groups |= mask(groups) << n;
         masks.closes |= mask(is(bytes, '}')) << n;
     }
@@ -373,9 +374,10 @@ WindowMasks BaselineMasks::of(const unsigned char* p) {
                                      bytes_equal(load_8(p + n + 3), '{');
         masks.letters |= gather_tops(letter_tops(word)) << n;
         masks.vowels |= gather_tops(vowel_tops(word)) << n;
-        masks.specials |= gather_tops((word & tops) | backslashes | bytes_equal(word, '[') |
-                                      bytes_equal(word, '<'))
-                          << n;
+        masks.highs |= gather_tops(word & tops) << n;
+        masks.backslashes |= gather_tops(backslashes) << n;
+        masks.opens |= gather_tops(bytes_equal(word, '[') | bytes_equal(word, '<')) << n;
+        masks.shuts |= gather_tops(bytes_equal(word, ']') | bytes_equal(word, '>')) << n;
         masks.groups |= gather_tops(groups) << n;
         masks.closes |= gather_tops(bytes_equal(word, '}')) << n;
     }

@@ -1,6 +1,7 @@
 // Tarnel texts of runs of Hangul groups, as hanunfold's group reader takes
 // them a window at a time: chains of sound groups with plain text between
-// them of every length up to one past what one copy takes, long groups of
+// them of every length a window holds and more, with brackets, angles and
+// backslashes that begin something and that begin nothing, long groups of
 // more syllables than a window reads at once, and in many chains, at a
 // random place, a piece that ends a run: a malformed code, a group not
 // closed or broken by a blank, a pair, a transliteration, markup. And runs
@@ -27,6 +28,11 @@ inline std::string random_codes(Random& random, std::size_t count) {
 }
 
 inline std::string group_runs_text(Random& random, std::size_t chains) {
+    // Plain text of every length a window holds and past it, and brackets,
+    // angles and backslashes in it that begin something or nothing: a "]"
+    // or ">" at the last place that may close one and the first that may
+    // not, a control word or symbol, and a backslash that takes the next
+    // group's.
     const std::string plains[] = {"",
                                   " ",
                                   ", ",
@@ -36,7 +42,30 @@ inline std::string group_runs_text(Random& random, std::size_t chains) {
                                   std::string(15, 'y'),
                                   std::string(16, 'y'),
                                   std::string(17, 'z'),
-                                  "\t"};
+                                  std::string(47, 'y'),
+                                  std::string(59, 'z'),
+                                  std::string(70, 'y'),
+                                  "\t",
+                                  "[",
+                                  " [x ",
+                                  "<",
+                                  "a<b.",
+                                  "[k]",
+                                  "<ae>",
+                                  " [0xb0a1]",
+                                  "[U+10FFFF]",
+                                  "[123456789]",
+                                  "<[a-rae]-a-i>",
+                                  "<1234567890ab>",
+                                  "[ab cd ef gh]",
+                                  " \\item[a] ",
+                                  "\\foo ",
+                                  "\\, ",
+                                  "\\{",
+                                  "\\",
+                                  "\\\\",
+                                  "\\\x88\x9f",
+                                  "] [k]"};
     const std::string stops[] = {"\\hg{an}",      "\\hg{hanx}", "\\hg{hangsa}",  "\\hg{}",
                                  "\\hg{han gyr}", "\\hg{han",   "\\hg{ha\ngyr}", "[k]",
                                  "<ae>",          "\x88\x9f",   "\\item[a]",     "\\hg{ga\x88}",

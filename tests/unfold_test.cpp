@@ -302,6 +302,27 @@ TEST(UnfoldGroupRuns, EveryCutOfAChain) {
     }
 }
 
+// Plain text inside a chain that begins something, or may seem to, at every
+// place of a window and across its end, under both group readers.
+TEST(UnfoldGroupRuns, PiecesInPlainTextAtEveryPlace) {
+    const std::string pieces[] = {"[k]",        "<[a-rae]-a-i>", "[U+10FFFF]", "[0xb0a1]",
+                                  "<ae>",       "[123456789]",   "[",          "<",
+                                  "\\\\hg{ga}", "\\\\",          "\\foo",      "\\\x88\x9f",
+                                  "}[k]",       "\\item[a]",     "\\\\[2pt]",  "\x88\x9f"};
+    for (const char* kernel : {static_cast<const char*>(nullptr), "portable"}) {
+        const KernelVariable variable(kernel);
+        for (const std::string& piece : pieces)
+            for (std::size_t before = 0; before < 140; ++before) {
+                const std::string input = "\\hg{han} " + std::string(before, 'y') + piece +
+                                          "\\hg{gyr}, \\hg{hangyr} " + std::string(70, 'z') +
+                                          "\\hg{han}.";
+                for (const auto options : all_unfold_options)
+                    ASSERT_EQ(unfold_whole(input, options), reference_unfold(input, options))
+                        << input;
+            }
+    }
+}
+
 // ---- Round trips --------------------------------------------------------------------
 
 std::string ks_code_text(unsigned code) {

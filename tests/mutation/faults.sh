@@ -59,3 +59,15 @@ control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks
     "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
     'inline constexpr int dense_chunk_high_bytes = 40;' \
     'inline constexpr int dense_chunk_high_bytes = 41;'
+
+unfold_group_tests='UnfoldGroupRuns.*'
+
+fault bracket-closed-too-far test - "$unfold_group_tests" convert/tarnel_groups.hpp \
+    "runs of groups: a \"[\" or \"<\" whose \"]\" or \">\" lies nine to twelve bytes on is taken as plain text, though a marker closes there" \
+    'shut_near |= shut_near >> 4; // a "]" or ">" one to twelve bytes on' \
+    'shut_near |= 0; // a "]" or ">" one to twelve bytes on'
+
+fault backslash-before-group-plain test - "$unfold_group_tests" convert/tarnel_groups.hpp \
+    "runs of groups: a backslash before a group's backslash is taken as plain text, though the two are a control symbol and the group is none" \
+    'plain & (m.highs | (m.backslashes & (m.backslashes >> 1)) | (m.opens & shut_near));' \
+    'plain & (m.highs | (m.opens & shut_near));'
