@@ -28,14 +28,9 @@ HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
 namespace hanfold {
 namespace {
 
-struct Avx2Kernel : Avx2 {
+struct Avx2Kernel : Avx2, BaselinePaths {
     static constexpr bool code_range_tests = true;
     static constexpr bool syllable_run_texts = true;
-    static constexpr bool hanja_spelling = false;
-    static constexpr bool segment_walk = false;
-    static constexpr bool syllable_path = false;
-    static constexpr bool sparse_scalars = false;
-    static constexpr bool utf8_syllable_path = false;
 
     static char* put_syllables_after_syllable(const unsigned char* in, char* out) {
         return avx2_put_syllables_after_syllable(in, out);

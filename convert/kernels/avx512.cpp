@@ -245,7 +245,7 @@ struct Utf8SyllableChunk {
     bool takes_final;
 };
 
-struct Avx512Kernel : Avx512 {
+struct Avx512Kernel : Avx512, BaselinePaths {
     static constexpr bool code_range_tests = true;
     static constexpr bool syllable_run_texts = true;
     static constexpr bool hanja_spelling = true;

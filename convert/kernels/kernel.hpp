@@ -58,6 +58,12 @@ struct Kernel {
     const ChunkProbes* probes;
 };
 
+// The CPU test of a kernel whose instruction set every CPU of the build's
+// target has.
+inline bool runs_everywhere() {
+    return true;
+}
+
 // The kernels of this build: the plain C++ one first, the fastest last.
 std::span<const Kernel* const> built_kernels();
 

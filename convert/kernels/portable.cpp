@@ -9,19 +9,7 @@
 namespace hanfold {
 namespace {
 
-struct PortableKernel : Portable {
-    static constexpr bool code_range_tests = false;
-    static constexpr bool syllable_run_texts = false;
-    static constexpr bool hanja_spelling = false;
-    static constexpr bool segment_walk = false;
-    static constexpr bool syllable_path = false;
-    static constexpr bool sparse_scalars = false;
-    static constexpr bool utf8_syllable_path = false;
-};
-
-bool runs_everywhere() {
-    return true;
-}
+struct PortableKernel : Portable, BaselinePaths {};
 
 } // namespace
 

@@ -9,19 +9,9 @@
 namespace hanfold {
 namespace {
 
-struct Sse2Kernel : Sse2 {
+struct Sse2Kernel : Sse2, BaselinePaths {
     static constexpr bool code_range_tests = true;
-    static constexpr bool syllable_run_texts = false;
-    static constexpr bool hanja_spelling = false;
-    static constexpr bool segment_walk = false;
-    static constexpr bool syllable_path = false;
-    static constexpr bool sparse_scalars = false;
-    static constexpr bool utf8_syllable_path = false;
 };
-
-bool runs_everywhere() {
-    return true;
-}
 
 } // namespace
 
