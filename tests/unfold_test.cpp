@@ -245,17 +245,16 @@ TEST(UnfoldDifferential, GroupsOfEveryLengthAndEveryKsMarker) {
         EXPECT_EQ(unfold_whole(markers, options), reference_unfold(markers, options));
 }
 
-// Runs of groups read a window at a time, by the vector reader where the
-// CPU has it and by the baseline's: chains begun at every place of a window,
-// plain text between groups up to one past a copy, groups of more syllables
-// than a window reads at once, and pieces that end a run, against the
-// reference, whole and in blocks that cut the windows.
-TEST(UnfoldGroupRuns, ChainsAtEveryPlaceOfAWindow) {
+// A text of `rounds` runs made by `make_text`, against the reference under
+// the vector reader where the CPU has it and under the baseline's, with
+// every option set, whole and in blocks that cut the windows.
+template <typename MakeText>
+void expect_runs_as_reference(std::uint64_t seed, int rounds, MakeText make_text) {
     for (const char* kernel : {static_cast<const char*>(nullptr), "portable"}) {
         const KernelVariable variable(kernel);
-        Random random(6464);
-        for (int round = 0; round < 8; ++round) {
-            const std::string input = group_runs_text(random, 60);
+        Random random(seed);
+        for (int round = 0; round < rounds; ++round) {
+            const std::string input = make_text(random);
             for (const auto options : all_unfold_options)
                 for (const std::vector<std::size_t>& blocks : std::vector<std::vector<std::size_t>>{
                          {input.size()}, {64, 1}, {127, 129, 200}, {1 + random.below(300)}})
@@ -267,23 +266,16 @@ TEST(UnfoldGroupRuns, ChainsAtEveryPlaceOfAWindow) {
     }
 }
 
-// Runs of markers, which the vector reader takes eight at a time, against
-// the reference, whole and in blocks that cut them.
+// Runs of groups read a window at a time: chains begun at every place of a
+// window, plain text between groups up to one past a copy, groups of more
+// syllables than a window reads at once, and pieces that end a run.
+TEST(UnfoldGroupRuns, ChainsAtEveryPlaceOfAWindow) {
+    expect_runs_as_reference(6464, 8, [](Random& random) { return group_runs_text(random, 60); });
+}
+
+// Runs of markers, which the vector reader takes eight at a time.
 TEST(UnfoldGroupRuns, MarkerRunsAtEveryPlaceOfAWindow) {
-    for (const char* kernel : {static_cast<const char*>(nullptr), "portable"}) {
-        const KernelVariable variable(kernel);
-        Random random(8227);
-        for (int round = 0; round < 6; ++round) {
-            const std::string input = marker_runs_text(random, 50);
-            for (const auto options : all_unfold_options)
-                for (const std::vector<std::size_t>& blocks : std::vector<std::vector<std::size_t>>{
-                         {input.size()}, {64, 1}, {127, 129, 200}, {1 + random.below(300)}})
-                    ASSERT_EQ(unfold_in_blocks(input, options, blocks),
-                              reference_unfold(input, options))
-                        << "round " << round << (kernel != nullptr ? ", kernel " : "")
-                        << (kernel != nullptr ? kernel : "");
-        }
-    }
+    expect_runs_as_reference(8227, 6, [](Random& random) { return marker_runs_text(random, 50); });
 }
 
 // Each cut of a chain of groups: the window ends where the block does.
