@@ -192,24 +192,15 @@ constexpr Utf8SyllableEntries utf8_syllable_entries = make_utf8_syllable_entries
 
 // The codes of the syllables by the same place as SyllableLayout's entries:
 // the letters in bytes 0..4, and in byte 7 the marks of the bytes they fill.
-struct SyllableTexts {
+struct LaidOutSyllableTexts {
     alignas(64) std::uint64_t texts[syllable_rows * syllable_row_width];
 };
 
-constexpr SyllableTexts make_syllable_texts() {
-    SyllableTexts texts{};
+constexpr LaidOutSyllableTexts make_laid_out_syllable_texts() {
+    LaidOutSyllableTexts texts{};
     for (unsigned n = 0; n < tables::ks_syllable_count; ++n) {
-        const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
-        const tables::SyllableParts parts = tables::syllable_parts(s);
-        std::string_view letters[] = {tables::initial_letters[parts.initial],
-                                      tables::medial_letters[parts.medial],
-                                      tables::final_letters[parts.final]};
-        std::uint64_t text = 0;
-        unsigned length = 0;
-        for (const std::string_view part : letters)
-            for (const char letter : part)
-                text |= std::uint64_t{static_cast<unsigned char>(letter)} << (8 * length++);
-        text |= std::uint64_t{(1U << length) - 1} << 56;
+        const kernels::SyllableLetters letters = kernels::syllable_letters(n);
+        const std::uint64_t text = letters.bytes | std::uint64_t{(1U << letters.count) - 1} << 56;
         const unsigned row = n / tables::ks_byte_count;
         const unsigned second = tables::ks_byte_first + n % tables::ks_byte_count;
         texts.texts[row * syllable_row_width + second - 0x80] = text;
@@ -217,7 +208,7 @@ constexpr SyllableTexts make_syllable_texts() {
     return texts;
 }
 
-constexpr SyllableTexts syllable_texts = make_syllable_texts();
+constexpr LaidOutSyllableTexts laid_out_syllable_texts = make_laid_out_syllable_texts();
 
 // The syllable path takes chunks with at least this many high bytes.
 inline constexpr int syllable_chunk_high_bytes = 32;
@@ -324,14 +315,7 @@ struct Avx512Kernel : Avx512, BaselinePaths {
         const __m512i codes = _mm512_mask_blend_epi16(odd, bytes, _mm512_loadu_si512(in + 1));
         const __m512i places = syllable_places(codes);
         const __mmask32 lanes = even | odd;
-        const __m512i low_entries = _mm512_mask_i32gather_epi32(
-            _mm512_setzero_si512(), static_cast<__mmask16>(lanes),
-            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, places, 0)),
-            layout.entries, 4);
-        const __m512i high_entries = _mm512_mask_i32gather_epi32(
-            _mm512_setzero_si512(), static_cast<__mmask16>(lanes >> 16),
-            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, places, 1)),
-            layout.entries, 4);
+        const auto [low_entries, high_entries] = gather_entries(layout.entries, places, lanes);
         const std::uint64_t opens = syllables & ~(syllables << 2 | std::uint64_t{group_open});
         const std::uint64_t closes =
             syllables & ~(syllables >> 2 | std::uint64_t{next_syllable} << (end - 2));
@@ -349,6 +333,27 @@ struct Avx512Kernel : Avx512, BaselinePaths {
         __mmask32 even;
         __mmask32 odd;
     };
+
+    struct EntryHalves {
+        __m512i low;
+        __m512i high;
+    };
+
+    // The entries of `table` at the 32 16-bit `places`, in two vectors of
+    // 16, for the `lanes` that hold a syllable; zero in the others.
+    static EntryHalves gather_entries(const std::uint32_t* table, __m512i places, __mmask32 lanes) {
+        // The zero-masking forms: gcc 12 takes the plain ones' undefined
+        // upper lanes for uninitialised values.
+        const auto gather = [table](__m256i half_places, __mmask16 half_lanes) {
+            return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), half_lanes,
+                                               _mm512_maskz_cvtepu16_epi32(0xFFFF, half_places),
+                                               table, 4);
+        };
+        return {
+            gather(_mm512_maskz_extracti64x4_epi64(0xFF, places, 0), static_cast<__mmask16>(lanes)),
+            gather(_mm512_maskz_extracti64x4_epi64(0xFF, places, 1),
+                   static_cast<__mmask16>(lanes >> 16))};
+    }
 
     // The slots of a chunk's input bytes, written: each syllable's lead
     // writes "\hg{" where it `opens` a group, its initial and medial letters,
@@ -466,14 +471,8 @@ struct Avx512Kernel : Avx512, BaselinePaths {
             lanes, numbers, _mm512_set1_epi16(static_cast<short>(tables::syllable_count)));
         if (syllables == 0 || syllable_lanes != lanes)
             return {0, out, group_open, false};
-        const __m512i low_entries = _mm512_mask_i32gather_epi32(
-            _mm512_setzero_si512(), static_cast<__mmask16>(lanes),
-            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, numbers, 0)),
-            utf8_syllable_entries.entries, 4);
-        const __m512i high_entries = _mm512_mask_i32gather_epi32(
-            _mm512_setzero_si512(), static_cast<__mmask16>(lanes >> 16),
-            _mm512_maskz_cvtepu16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xFF, numbers, 1)),
-            utf8_syllable_entries.entries, 4);
+        const auto [low_entries, high_entries] =
+            gather_entries(utf8_syllable_entries.entries, numbers, lanes);
         // The last character is a syllable where one ends at the chunk's end.
         const std::size_t last_place = end - 3;
         const bool ends_in_syllable = ((syllables >> last_place) & 1U) != 0;
@@ -497,7 +496,7 @@ struct Avx512Kernel : Avx512, BaselinePaths {
     static __m512i texts_of(__mmask8 lanes, __m128i places) {
         return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), lanes,
                                            _mm512_maskz_cvtepu16_epi64(0xFF, places),
-                                           syllable_texts.texts, 8);
+                                           laid_out_syllable_texts.texts, 8);
     }
 
     // The codes at bytes 2..63 of a chunk of 32 syllables, each after a

@@ -21,21 +21,32 @@ struct SyllableTexts {
 // A text's length sits in its last byte: no text has more than five letters.
 inline constexpr unsigned text_length_shift = 56;
 
+// The letters of the `n`th syllable of the Hangul rows, in code order, from
+// byte 0, and their count: what every kernel's table of texts is made of.
+struct SyllableLetters {
+    std::uint64_t bytes;
+    unsigned count;
+};
+
+constexpr SyllableLetters syllable_letters(std::size_t n) {
+    const tables::SyllableParts parts =
+        tables::syllable_parts(tables::ks_syllable_scalar(n) - tables::first_syllable);
+    const std::string_view letters[] = {tables::initial_letters[parts.initial],
+                                        tables::medial_letters[parts.medial],
+                                        tables::final_letters[parts.final]};
+    SyllableLetters text{0, 0};
+    for (const std::string_view part : letters)
+        for (const char letter : part)
+            text.bytes |= std::uint64_t{static_cast<unsigned char>(letter)} << (8 * text.count++);
+    return text;
+}
+
 constexpr SyllableTexts make_syllable_texts() {
     SyllableTexts table{};
     for (std::size_t n = 0; n < tables::ks_syllable_count; ++n) {
-        const std::size_t s = tables::ks_syllable_scalar(n) - tables::first_syllable;
-        const tables::SyllableParts parts = tables::syllable_parts(s);
-        const std::string_view letters[] = {tables::initial_letters[parts.initial],
-                                            tables::medial_letters[parts.medial],
-                                            tables::final_letters[parts.final]};
-        std::uint64_t text = 0;
-        unsigned length = 0;
-        for (const std::string_view part : letters)
-            for (const char letter : part)
-                text |= std::uint64_t{static_cast<unsigned char>(letter)} << (8 * length++);
-        text |= std::uint64_t{'}'} << (8 * length);
-        table.texts[n] = text | std::uint64_t{length} << text_length_shift;
+        const SyllableLetters text = syllable_letters(n);
+        table.texts[n] = text.bytes | std::uint64_t{'}'} << (8 * text.count) |
+                         std::uint64_t{text.count} << text_length_shift;
     }
     return table;
 }

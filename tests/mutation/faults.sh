@@ -22,13 +22,13 @@ fault group-left-open test avx512 "$kernel_tests" convert/kernels/avx512.cpp \
 
 fault five-letter-text-cut test avx2 "$kernel_tests" convert/kernels/syllable_texts.hpp \
     "avx2, a chunk of 32 syllables: a syllable of five letters after the chunk's first code loses its last letter" \
-    'table.texts[n] = text | std::uint64_t{length} << text_length_shift;' \
-    'table.texts[n] = text | std::uint64_t{length - (length == 5)} << text_length_shift;'
+    'std::uint64_t{text.count} << text_length_shift;' \
+    'std::uint64_t{text.count - (text.count == 5)} << text_length_shift;'
 
 fault group-end-after-five-letters test avx512 "$kernel_tests" convert/kernels/syllable_texts.hpp \
     "segment walk: a syllable of five letters that ASCII follows closes its group with a NUL in place of the \"}\"" \
-    "text |= std::uint64_t{'}'} << (8 * length);" \
-    "text |= std::uint64_t{'}'} << (8 * (length + (length == 5)));"
+    "std::uint64_t{'}'} << (8 * text.count)" \
+    "std::uint64_t{'}'} << (8 * (text.count + (text.count == 5)))"
 
 fault carry-dropped-at-segment-end test avx512 "$kernel_tests" convert/kernels/walk_chunks.hpp \
     "segment walk: a syllable whose lead is the segment's last byte, followed by a code, is taken as ending the group; the next syllable opens another" \
