@@ -26,6 +26,7 @@ bool has_avx512() {
 } // namespace hanfold
 
 HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")
+#include "avx512_utf8.hpp"
 #include "isa/avx512.hpp"
 #include "walk_chunks.hpp"
 #include "walk_utf8.hpp"
@@ -176,20 +177,6 @@ constexpr SyllableLayout make_syllable_layout() {
 constexpr SyllableLayout syllable_layout = make_syllable_layout();
 static_assert(third_letter_offset + medial_count <= 128 && final_base + 28 <= 64);
 
-// The same entries by syllable number, for UTF-8: every modern syllable.
-struct Utf8SyllableEntries {
-    alignas(64) std::uint32_t entries[tables::syllable_count];
-};
-
-constexpr Utf8SyllableEntries make_utf8_syllable_entries() {
-    Utf8SyllableEntries utf8{};
-    for (std::size_t s = 0; s < tables::syllable_count; ++s)
-        utf8.entries[s] = syllable_entry(s);
-    return utf8;
-}
-
-constexpr Utf8SyllableEntries utf8_syllable_entries = make_utf8_syllable_entries();
-
 // The codes of the syllables by the same place as SyllableLayout's entries:
 // the letters in bytes 0..4, and in byte 7 the marks of the bytes they fill.
 struct LaidOutSyllableTexts {
@@ -218,22 +205,6 @@ struct SyllableChunk {
     std::size_t consumed; // 0: the chunk is not syllables and ASCII alone
     char* out;
     bool group_open;
-};
-
-// The UTF-8 syllable path takes well-formed chunks with at least this many
-// high bytes (12 syllables), and some ASCII: on Zen 5, prose gained 15 to 20%
-// over the dense walk from 24 or 36 on, the catalogs and mixed text were
-// level, and from 12 on mixed text ran 7% slower; a chunk of syllables alone
-// runs faster in the dense walk.
-inline constexpr int utf8_syllable_chunk_high_bytes = 36;
-
-// What the UTF-8 syllable path did with a chunk: as SyllableChunk, and
-// whether its last character may take a final.
-struct Utf8SyllableChunk {
-    std::size_t consumed; // 0: the chunk is not syllables and ASCII alone
-    char* out;
-    bool group_open;
-    bool takes_final;
 };
 
 struct Avx512Kernel : Avx512, BaselinePaths {
@@ -431,65 +402,9 @@ struct Avx512Kernel : Avx512, BaselinePaths {
         return out;
     }
 
-    // A well-formed chunk of UTF-8 at `in` (which begins a character), of
-    // syllables and ASCII bytes, some of each, written as syllable_chunk
-    // writes KS text: the lead of a syllable's three bytes takes the slot of
-    // a KS code's lead, the byte after it that of its second byte, and the
-    // third writes nothing. A sequence that the chunk's byte 62 or 63 begins
-    // is left to the next chunk. The last syllable of the chunk leaves the
-    // group open: the writer closes it before what follows. Reads 4 bytes
-    // past the chunk and writes up to 64 past its output.
     static Utf8SyllableChunk utf8_syllable_chunk(const unsigned char* in, char* out,
                                                  bool group_open, const Utf8Classes& classes) {
-        if (count_bits(classes.high) < utf8_syllable_chunk_high_bytes ||
-            classes.high == ~std::uint64_t{0})
-            return {0, out, group_open, false};
-        const std::uint64_t leads = classes.lead3;
-        // Leads are 3 apart: at most one of bytes 62 and 63 is one.
-        const std::size_t end = chunk_size - ((leads >> 62) & 1U) * 2 - (leads >> 63);
-        const std::uint64_t inside = ~std::uint64_t{0} >> (chunk_size - end);
-        const std::uint64_t syllables = leads & inside;
-        // Word lane j holds the sequence at byte 2j or 2j + 1 (no two share
-        // a lane): its first two bytes, and its third in the low byte of a
-        // second word.
-        const auto even = static_cast<__mmask32>(_pext_u64(syllables, 0x5555555555555555U));
-        const auto odd = static_cast<__mmask32>(_pext_u64(syllables, 0xAAAAAAAAAAAAAAAAU));
-        const __m512i bytes = _mm512_loadu_si512(in);
-        const __m512i first = _mm512_mask_blend_epi16(odd, bytes, _mm512_loadu_si512(in + 1));
-        const __m512i third =
-            _mm512_mask_blend_epi16(odd, _mm512_loadu_si512(in + 2), _mm512_loadu_si512(in + 3));
-        const __m512i scalars = _mm512_or_si512(
-            _mm512_or_si512(
-                _mm512_slli_epi16(_mm512_and_si512(first, _mm512_set1_epi16(0x0F)), 12),
-                _mm512_slli_epi16(
-                    _mm512_and_si512(_mm512_srli_epi16(first, 8), _mm512_set1_epi16(0x3F)), 6)),
-            _mm512_and_si512(third, _mm512_set1_epi16(0x3F)));
-        const __m512i numbers = _mm512_sub_epi16(
-            scalars, _mm512_set1_epi16(static_cast<short>(tables::first_syllable)));
-        const __mmask32 lanes = even | odd;
-        const __mmask32 syllable_lanes = _mm512_mask_cmplt_epu16_mask(
-            lanes, numbers, _mm512_set1_epi16(static_cast<short>(tables::syllable_count)));
-        if (syllables == 0 || syllable_lanes != lanes)
-            return {0, out, group_open, false};
-        const auto [low_entries, high_entries] =
-            gather_entries(utf8_syllable_entries.entries, numbers, lanes);
-        // The last character is a syllable where one ends at the chunk's end.
-        const std::size_t last_place = end - 3;
-        const bool ends_in_syllable = ((syllables >> last_place) & 1U) != 0;
-        const std::uint64_t ascii = ~classes.high & inside;
-        const std::uint64_t opens = syllables & ~(syllables << 3 | std::uint64_t{group_open});
-        const std::uint64_t closes =
-            syllables & ~(syllables >> 3) & ~(std::uint64_t{ends_in_syllable} << last_place);
-        out = put_syllable_slots(out, bytes, {low_entries, high_entries, even, odd}, syllables,
-                                 ascii, opens, closes,
-                                 (syllables | syllables << 1 | ascii) & inside, group_open);
-        bool takes_final = false;
-        if (ends_in_syllable) {
-            const std::size_t number =
-                three_byte_scalar<Avx512>(in + last_place) - tables::first_syllable;
-            takes_final = tables::syllable_parts(number).final == 0;
-        }
-        return {end, out, ends_in_syllable, takes_final};
+        return avx512_utf8_syllable_chunk(in, out, group_open, classes);
     }
 
     // The texts of the syllables at eight places, of the lanes given.

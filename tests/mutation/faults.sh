@@ -50,7 +50,7 @@ fault spill-unchecked test - "$utf8_tests" convert/kernels/walk_utf8.hpp \
     '(spilled & ~(is_continuation(p[64]) | is_continuation(p[65]) << 1)) == 0;' \
     '(spilled & ~(is_continuation(p[64]) | 2U)) == 0;'
 
-fault utf8-syllable-path-final test avx512 "$utf8_tests" convert/kernels/avx512.cpp \
+fault utf8-syllable-path-final test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
     "avx512 UTF-8 syllable path: a chunk that ends in a syllable without a final is taken as ending in one with a final, so a final jamo after it stands alone" \
     'takes_final = tables::syllable_parts(number).final == 0;' \
     'takes_final = tables::syllable_parts(number).final != 0;'

@@ -1,0 +1,224 @@
+// The AVX-512 kernel's path for a chunk of UTF-8 syllables and ASCII: no
+// lookup or store per character, and no branch on the text. Each input byte
+// gets a slot of 4 bytes, in which the bytes it writes are marked:
+//
+//   a syllable's lead   "\hg{" where it opens a group;
+//   its second byte     its initial letter and its medial's one to three;
+//   its third byte      its final's none to two letters, and "}" where the
+//                       group closes after it;
+//   an ASCII byte       itself.
+//
+// A syllable's letter indices come from its number by arithmetic, its
+// letters from tables held in registers (vpermb), and the slots of 16 input
+// bytes fill one register, which one compress into a register packs for one
+// plain store: Zen 4 runs the compress that stores to memory far slower.
+//
+// Included by avx512.cpp within its instruction-set region.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <immintrin.h>
+
+#include "isa/avx512.hpp"
+#include "isa/chunk_ops.hpp"
+
+namespace hanfold {
+namespace {
+
+// What the UTF-8 syllable path did with a chunk.
+struct Utf8SyllableChunk {
+    std::size_t consumed; // 0: left to the walks
+    char* out;
+    bool group_open;
+    bool takes_final; // the last character is a syllable without a final
+};
+
+// From this many syllables in a chunk on, the path is faster than the walk
+// lead by lead.
+inline constexpr int utf8_vector_chunk_syllables = 2;
+
+// The byte tables of the path, each of 64 entries, indexed per input byte by
+// one of two values: `first`, the initial i at a second byte and
+// initial_count + the final f at a third; `other`, the medial m at a second
+// byte and medial_count + f at a third. A lead takes lead_index in both, an
+// ASCII byte ascii_index in `other`.
+struct Utf8SlotLayout {
+    alignas(64) char slot0[64];               // by first: slot byte 0
+    alignas(64) char slot1[64];               // by other: slot byte 1
+    alignas(64) char slot2[64];               // by other: slot byte 2
+    alignas(64) char slot3[64];               // by other: slot byte 3
+    alignas(64) unsigned char marks[64];      // by other: the slot bytes written, bit k for byte k
+    alignas(64) unsigned char before[64];     // byte n: n - 1, the previous byte
+    alignas(64) unsigned char two_before[64]; // byte n: n - 2
+    // For round r, slot byte j: input byte 16 r + j / 4, from the first of a
+    // permute's two tables for slot bytes 0 and 2, the second for 1 and 3.
+    alignas(64) unsigned char spread[4][64];
+};
+
+inline constexpr unsigned utf8_initial_count = 19;
+inline constexpr unsigned utf8_medial_count = 21;
+inline constexpr unsigned utf8_lead_index = 63;
+inline constexpr unsigned utf8_ascii_index = 62;
+
+constexpr Utf8SlotLayout make_utf8_slot_layout() {
+    static_assert(tables::initial_letters.size() == utf8_initial_count &&
+                  tables::medial_letters.size() == utf8_medial_count);
+    static_assert(utf8_initial_count + tables::final_letters.size() <= utf8_ascii_index &&
+                  utf8_medial_count + tables::final_letters.size() <= utf8_ascii_index);
+    Utf8SlotLayout layout{};
+    for (std::size_t i = 0; i < utf8_initial_count; ++i)
+        layout.slot0[i] = tables::initial_letters[i][0];
+    for (std::size_t m = 0; m < utf8_medial_count; ++m) {
+        const std::string_view text = tables::medial_letters[m];
+        char* const slots[] = {layout.slot1, layout.slot2, layout.slot3};
+        for (std::size_t n = 0; n < text.size(); ++n)
+            slots[n][m] = text[n];
+        // The initial in slot byte 0, the medial's letters after it.
+        layout.marks[m] = static_cast<unsigned char>((2U << text.size()) - 1);
+    }
+    for (std::size_t f = 0; f < tables::final_letters.size(); ++f) {
+        const std::string_view text = tables::final_letters[f];
+        if (!text.empty())
+            layout.slot0[utf8_initial_count + f] = text[0];
+        if (text.size() > 1)
+            layout.slot1[utf8_medial_count + f] = text[1];
+        layout.slot2[utf8_medial_count + f] = '}';
+        layout.marks[utf8_medial_count + f] = static_cast<unsigned char>((1U << text.size()) - 1);
+    }
+    layout.slot0[utf8_lead_index] = '\\';
+    layout.slot1[utf8_lead_index] = 'h';
+    layout.slot2[utf8_lead_index] = 'g';
+    layout.slot3[utf8_lead_index] = '{';
+    layout.marks[utf8_lead_index] = 0x0F;
+    layout.marks[utf8_ascii_index] = 0x01;
+    for (unsigned n = 0; n < 64; ++n) {
+        layout.before[n] = static_cast<unsigned char>((n + 63) % 64);
+        layout.two_before[n] = static_cast<unsigned char>((n + 62) % 64);
+    }
+    for (unsigned round = 0; round < 4; ++round)
+        for (unsigned j = 0; j < 64; ++j)
+            layout.spread[round][j] = static_cast<unsigned char>(16 * round + j / 4 + 64 * (j % 2));
+    return layout;
+}
+
+inline constexpr Utf8SlotLayout utf8_slot_layout = make_utf8_slot_layout();
+
+// vpermb: byte n of `table` at byte n of `places`. The zero-masking form:
+// gcc 12 takes the plain one's undefined lanes for uninitialised values.
+inline __m512i permute_bytes(__m512i places, __m512i table) {
+    return _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, places, table);
+}
+
+// A well-formed chunk of UTF-8 at `in` (which begins a character) of
+// syllables and ASCII bytes, at least utf8_vector_chunk_syllables
+// syllables, written; any other is left (consumed 0). A sequence that the
+// chunk's byte 62 or 63 begins is left to the next chunk. The last syllable
+// of the chunk leaves the group open: the writer closes it before what
+// follows. Reads 3 bytes past the chunk and writes up to 64 past its output.
+inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, char* out,
+                                                    bool group_open, const Utf8Classes& classes) {
+    const std::uint64_t leads = classes.lead3;
+    // Leads are 3 apart: at most one of bytes 62 and 63 is one.
+    const std::size_t end = chunk_size - ((leads >> 62) & 1U) * 2 - (leads >> 63);
+    const std::uint64_t inside = ~std::uint64_t{0} >> (chunk_size - end);
+    const std::uint64_t syllables = leads & inside;
+    if (Avx512::count_bits(syllables) < utf8_vector_chunk_syllables)
+        return {0, out, group_open, false};
+    // Word lane j holds the sequence at byte 2j or 2j + 1 (no two share a
+    // lane): its first two bytes, and its third in the low byte of a second
+    // word.
+    const auto even = static_cast<__mmask32>(_pext_u64(syllables, 0x5555555555555555U));
+    const auto odd = static_cast<__mmask32>(_pext_u64(syllables, 0xAAAAAAAAAAAAAAAAU));
+    const __m512i bytes = _mm512_loadu_si512(in);
+    const __m512i first = _mm512_mask_blend_epi16(odd, bytes, _mm512_loadu_si512(in + 1));
+    const __m512i third =
+        _mm512_mask_blend_epi16(odd, _mm512_loadu_si512(in + 2), _mm512_loadu_si512(in + 3));
+    const __m512i low6 = _mm512_set1_epi16(0x3F);
+    const __m512i scalars = _mm512_ternarylogic_epi32(
+        _mm512_slli_epi16(_mm512_and_si512(first, _mm512_set1_epi16(0x0F)), 12),
+        _mm512_slli_epi16(_mm512_and_si512(_mm512_srli_epi16(first, 8), low6), 6),
+        _mm512_and_si512(third, low6), 0xFE);
+    const __m512i numbers =
+        _mm512_sub_epi16(scalars, _mm512_set1_epi16(static_cast<short>(tables::first_syllable)));
+    const __mmask32 lanes = even | odd;
+    if (_mm512_mask_cmplt_epu16_mask(
+            lanes, numbers, _mm512_set1_epi16(static_cast<short>(tables::syllable_count))) != lanes)
+        return {0, out, group_open, false};
+    // s / 28 as (s / 4) / 7, exact below 11,172 with 16-bit multipliers; the
+    // final, medial and initial by it.
+    const __m512i tail_count = _mm512_set1_epi16(static_cast<short>(tables::final_letters.size()));
+    const __m512i medial_count = _mm512_set1_epi16(static_cast<short>(utf8_medial_count));
+    const __m512i by_final =
+        _mm512_mulhi_epu16(_mm512_srli_epi16(numbers, 2), _mm512_set1_epi16(9363));
+    const __m512i finals = _mm512_sub_epi16(numbers, _mm512_mullo_epi16(by_final, tail_count));
+    const __m512i initials = _mm512_mulhi_epu16(by_final, _mm512_set1_epi16(3121));
+    const __m512i medials = _mm512_sub_epi16(by_final, _mm512_mullo_epi16(initials, medial_count));
+    // The two indices of a syllable's second byte (low) and third (high).
+    const __m512i first_words = _mm512_or_si512(
+        initials,
+        _mm512_slli_epi16(_mm512_add_epi16(finals, _mm512_set1_epi16(utf8_initial_count)), 8));
+    const __m512i other_words =
+        _mm512_or_si512(medials, _mm512_slli_epi16(_mm512_add_epi16(finals, medial_count), 8));
+    // Back at the bytes after each lead: a lead at byte 2j writes bytes 2j + 1
+    // and 2j + 2 of the lane's pair, one at 2j + 1 bytes 2j + 2 and 2j + 3.
+    const Utf8SlotLayout& layout = utf8_slot_layout;
+    const __m512i before = _mm512_load_si512(layout.before);
+    const __m512i two_before = _mm512_load_si512(layout.two_before);
+    const auto after_leads = [&](__m512i words) {
+        return _mm512_or_si512(permute_bytes(before, _mm512_maskz_mov_epi16(even, words)),
+                               permute_bytes(two_before, _mm512_maskz_mov_epi16(odd, words)));
+    };
+    const __m512i lead_index = _mm512_set1_epi8(static_cast<char>(utf8_lead_index));
+    const __m512i first_index =
+        _mm512_mask_mov_epi8(after_leads(first_words), syllables, lead_index);
+    __m512i other_index = _mm512_mask_mov_epi8(after_leads(other_words), syllables, lead_index);
+    const std::uint64_t ascii = ~classes.high & inside;
+    other_index = _mm512_mask_mov_epi8(other_index, ascii,
+                                       _mm512_set1_epi8(static_cast<char>(utf8_ascii_index)));
+
+    // The last character is a syllable where one ends at the chunk's end.
+    const std::size_t last_place = end - 3;
+    const bool ends_in_syllable = ((syllables >> last_place) & 1U) != 0;
+    const std::uint64_t opens = syllables & ~(syllables << 3 | std::uint64_t{group_open});
+    const std::uint64_t closes =
+        syllables & ~(syllables >> 3) & ~(std::uint64_t{ends_in_syllable} << last_place);
+    __m512i marks = permute_bytes(other_index, _mm512_load_si512(layout.marks));
+    marks = _mm512_maskz_mov_epi8(inside & ~(syllables & ~opens), marks);
+    marks =
+        _mm512_mask_mov_epi8(marks, closes << 2, _mm512_or_si512(marks, _mm512_set1_epi8(0x04)));
+    // The marks of 16 input bytes' slots in each 64-bit word: two input
+    // bytes' nibbles in each byte.
+    const __m256i packed_marks = _mm512_maskz_cvtepi16_epi8(
+        0xFFFFFFFF, _mm512_maddubs_epi16(marks, _mm512_set1_epi16(0x1001)));
+    alignas(32) std::uint64_t slot_marks[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(slot_marks), packed_marks);
+
+    const __m512i slot0 = _mm512_mask_blend_epi8(
+        ascii, permute_bytes(first_index, _mm512_load_si512(layout.slot0)), bytes);
+    const __m512i slot1 = permute_bytes(other_index, _mm512_load_si512(layout.slot1));
+    const __m512i slot2 = permute_bytes(other_index, _mm512_load_si512(layout.slot2));
+    const __m512i slot3 = permute_bytes(other_index, _mm512_load_si512(layout.slot3));
+
+    // An open group closes before ASCII at the chunk's start.
+    *out = '}';
+    out += group_open && (syllables & 1U) == 0;
+    for (std::size_t round = 0; round < 4; ++round) {
+        const __m512i spread = _mm512_load_si512(layout.spread[round]);
+        const __m512i slots = _mm512_mask_blend_epi8(
+            0xCCCCCCCCCCCCCCCCU, _mm512_permutex2var_epi8(slot0, spread, slot1),
+            _mm512_permutex2var_epi8(slot2, spread, slot3));
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(slot_marks[round], slots));
+        out += __builtin_popcountll(slot_marks[round]);
+    }
+    bool takes_final = false;
+    if (ends_in_syllable) {
+        const std::size_t number =
+            three_byte_scalar<Avx512>(in + last_place) - tables::first_syllable;
+        takes_final = tables::syllable_parts(number).final == 0;
+    }
+    return {end, out, ends_in_syllable, takes_final};
+}
+
+} // namespace
+} // namespace hanfold
