@@ -55,6 +55,16 @@ fault utf8-syllable-path-final test avx512 "$utf8_tests" convert/kernels/avx512_
     'takes_final = tables::syllable_parts(number).final == 0;' \
     'takes_final = tables::syllable_parts(number).final != 0;'
 
+fault utf8-slot-final-count test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+    "avx512 UTF-8 syllable path: the syllable number divided by 28 is one short for the last four of every 28, so those syllables take the next initial's or medial's letters and a final past the last" \
+    '_mm512_mulhi_epu16(_mm512_srli_epi16(numbers, 2), _mm512_set1_epi16(9363));' \
+    '_mm512_mulhi_epu16(_mm512_srli_epi16(numbers, 2), _mm512_set1_epi16(9362));'
+
+fault utf8-slot-group-closed-at-chunk-end test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+    "avx512 UTF-8 syllable path: a chunk that ends in a syllable writes the group's \"}\" after it, though the group stays open for the syllable that begins the next chunk" \
+    'syllables & ~(syllables >> 3) & ~(std::uint64_t{ends_in_syllable} << last_place);' \
+    'syllables & ~(syllables >> 3);'
+
 control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
     "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
     'inline constexpr int dense_chunk_high_bytes = 40;' \
