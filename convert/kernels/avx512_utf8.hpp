@@ -202,7 +202,7 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
 
     // An open group closes before ASCII at the chunk's start.
     *out = '}';
-    out += group_open && (syllables & 1U) == 0;
+    out += static_cast<std::size_t>(group_open) & ~syllables & 1U;
     for (std::size_t round = 0; round < 4; ++round) {
         const __m512i spread = _mm512_load_si512(layout.spread[round]);
         const __m512i slots = _mm512_mask_blend_epi8(
@@ -211,12 +211,12 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(slot_marks[round], slots));
         out += __builtin_popcountll(slot_marks[round]);
     }
-    bool takes_final = false;
-    if (ends_in_syllable) {
-        const std::size_t number =
-            three_byte_scalar<Avx512>(in + last_place) - tables::first_syllable;
-        takes_final = tables::syllable_parts(number).final == 0;
-    }
+    // Without a branch, which the catalogs would mispredict: whatever the
+    // last character, its bytes are read, and the answer counts for a
+    // syllable alone.
+    const std::size_t number = three_byte_scalar<Avx512>(in + last_place) - tables::first_syllable;
+    bool takes_final = tables::syllable_parts(number).final == 0;
+    takes_final = takes_final & ends_in_syllable;
     return {end, out, ends_in_syllable, takes_final};
 }
 
