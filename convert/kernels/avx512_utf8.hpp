@@ -134,11 +134,12 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
     const __m512i first = _mm512_mask_blend_epi16(odd, bytes, _mm512_loadu_si512(in + 1));
     const __m512i third =
         _mm512_mask_blend_epi16(odd, _mm512_loadu_si512(in + 2), _mm512_loadu_si512(in + 3));
-    const __m512i low6 = _mm512_set1_epi16(0x3F);
-    const __m512i scalars = _mm512_ternarylogic_epi32(
-        _mm512_slli_epi16(_mm512_and_si512(first, _mm512_set1_epi16(0x0F)), 12),
-        _mm512_slli_epi16(_mm512_and_si512(_mm512_srli_epi16(first, 8), low6), 6),
-        _mm512_and_si512(third, low6), 0xFE);
+    // The lead's low 4 bits from bit 12 on, the second byte's 6 from bit 6 on
+    // (a shift of the pair by 2), the third's 6 below them.
+    const __m512i upper = _mm512_ternarylogic_epi32(
+        _mm512_srli_epi16(first, 2), _mm512_set1_epi16(0x0FC0), _mm512_slli_epi16(first, 12), 0xEA);
+    const __m512i scalars =
+        _mm512_ternarylogic_epi32(third, _mm512_set1_epi16(0x3F), upper, 0xEA); // a & b | c
     const __m512i numbers =
         _mm512_sub_epi16(scalars, _mm512_set1_epi16(static_cast<short>(tables::first_syllable)));
     const __mmask32 lanes = even | odd;
