@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <immintrin.h>
+#include <string_view>
 
 #include "isa/avx512.hpp"
 #include "isa/chunk_ops.hpp"
@@ -35,14 +36,14 @@ struct Utf8SyllableChunk {
 };
 
 // From this many syllables in a chunk on, the path is faster than the walk
-// lead by lead.
+// lead by lead (on Zen 5; from one on, the catalogs and mixed text ran level).
 inline constexpr int utf8_vector_chunk_syllables = 2;
 
 // The byte tables of the path, each of 64 entries, indexed per input byte by
 // one of two values: `first`, the initial i at a second byte and
-// initial_count + the final f at a third; `other`, the medial m at a second
-// byte and medial_count + f at a third. A lead takes lead_index in both, an
-// ASCII byte ascii_index in `other`.
+// utf8_initial_count + the final f at a third; `other`, the medial m at a
+// second byte and utf8_medial_count + f at a third. A lead takes
+// utf8_lead_index in both, an ASCII byte utf8_ascii_index in `other`.
 struct Utf8SlotLayout {
     alignas(64) char slot0[64];               // by first: slot byte 0
     alignas(64) char slot1[64];               // by other: slot byte 1
@@ -104,7 +105,7 @@ constexpr Utf8SlotLayout make_utf8_slot_layout() {
 
 inline constexpr Utf8SlotLayout utf8_slot_layout = make_utf8_slot_layout();
 
-// vpermb: byte n of `table` at byte n of `places`. The zero-masking form:
+// vpermb: byte places[n] of `table` at byte n. The zero-masking form:
 // gcc 12 takes the plain one's undefined lanes for uninitialised values.
 inline __m512i permute_bytes(__m512i places, __m512i table) {
     return _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, places, table);
