@@ -361,6 +361,25 @@ TEST_P(Utf8Differential, WellFormedChunksAndRareIntruders) {
     }
 }
 
+// Every modern syllable in words of one to three syllables between single
+// ASCII bytes, as message catalogs run: each syllable opens, continues or
+// closes a group at every place of a chunk, and a group that a chunk leaves
+// open meets a space, a syllable or a full stop after it.
+TEST_P(Utf8Differential, EverySyllableInShortWordsBetweenSingleBytes) {
+    for (const std::size_t lead_in : {0, 1, 2}) {
+        std::string input(lead_in, 'a');
+        for (std::size_t s = 0; s < tables::syllable_count; ++s) {
+            input += utf8(0xAC00 + static_cast<char32_t>(s));
+            if (s % (1 + (s / 7) % 3) == 0)
+                input += " .,"[s % 3];
+        }
+        ASSERT_EQ(
+            convert_in_blocks<Utf8Converter>(input, Unmapped::marker, {65536, 4093}, kernel()),
+            reference_convert_utf8(input, Unmapped::marker))
+            << "after " << lead_in << " ASCII bytes";
+    }
+}
+
 // A final jamo after each syllable of prose of syllables without a final,
 // the chunk edges among them: it joins the syllable before it, wherever a
 // chunk of the walk ended.

@@ -65,6 +65,11 @@ fault utf8-slot-group-closed-at-chunk-end test avx512 "$utf8_tests" convert/kern
     'syllables & ~(syllables >> 3) & ~(std::uint64_t{ends_in_syllable} << last_place);' \
     'syllables & ~(syllables >> 3);'
 
+fault utf8-slot-close-before-syllable test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+    "avx512 UTF-8 syllable path: a chunk that begins with a syllable while the group is open closes it first, so a \"}\" splits the group" \
+    'out += static_cast<std::size_t>(group_open) & ~syllables & 1U;' \
+    'out += static_cast<std::size_t>(group_open) & 1U;'
+
 control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
     "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
     'inline constexpr int dense_chunk_high_bytes = 40;' \
