@@ -32,31 +32,59 @@ __mmask64 bytes_are(__m512i bytes, char c) {
     return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
 }
 
+// The kinds of each byte below 0x80 as bits, looked up for all 64 bytes by
+// one permute: each kind's mask is then one test.
+enum ByteKind : unsigned char {
+    letter_kind = 1,
+    vowel_kind = 2,
+    backslash_kind = 4,
+    open_kind = 8,
+    shut_kind = 16,
+    close_kind = 32,
+};
+struct ByteKinds {
+    alignas(64) unsigned char of[128];
+};
+constexpr ByteKinds make_byte_kinds() {
+    ByteKinds kinds{};
+    for (unsigned byte = 0; byte < 128; ++byte) {
+        unsigned kind = 0;
+        if (((byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z') || byte == '\'')
+            kind |= letter_kind;
+        for (const char vowel : {'a', 'e', 'i', 'o', 'u', 'y'})
+            if (byte == static_cast<unsigned char>(vowel))
+                kind |= vowel_kind;
+        if (byte == '\\')
+            kind |= backslash_kind;
+        if (byte == '[' || byte == '<')
+            kind |= open_kind;
+        if (byte == ']' || byte == '>')
+            kind |= shut_kind;
+        if (byte == '}')
+            kind |= close_kind;
+        kinds.of[byte] = static_cast<unsigned char>(kind);
+    }
+    return kinds;
+}
+constexpr ByteKinds byte_kinds = make_byte_kinds();
+
 struct Avx512Masks {
     static WindowMasks of(const unsigned char* p) {
         const __m512i bytes = load_64(p);
-        const __mmask64 vowels = bytes_are(bytes, 'a') | bytes_are(bytes, 'e') |
-                                 bytes_are(bytes, 'i') | bytes_are(bytes, 'o') |
-                                 bytes_are(bytes, 'u') | bytes_are(bytes, 'y');
-        // With bit 0x20 set, a letter lies in a..z.
-        const __mmask64 letters =
-            _mm512_cmple_epu8_mask(_mm512_sub_epi8(_mm512_or_si512(bytes, _mm512_set1_epi8(0x20)),
-                                                   _mm512_set1_epi8('a')),
-                                   _mm512_set1_epi8(25)) |
-            bytes_are(bytes, '\'');
-        const __mmask64 backslashes = bytes_are(bytes, '\\');
-        __mmask64 groups =
-            _mm512_mask_cmpeq_epi8_mask(backslashes, load_64(p + 1), _mm512_set1_epi8('h'));
-        groups = _mm512_mask_cmpeq_epi8_mask(groups, load_64(p + 2), _mm512_set1_epi8('g'));
-        groups = _mm512_mask_cmpeq_epi8_mask(groups, load_64(p + 3), _mm512_set1_epi8('{'));
-        return {letters,
-                vowels,
-                _mm512_movepi8_mask(bytes),
-                backslashes,
-                bytes_are(bytes, '[') | bytes_are(bytes, '<'),
-                bytes_are(bytes, ']') | bytes_are(bytes, '>'),
-                groups,
-                bytes_are(bytes, '}')};
+        const __mmask64 highs = _mm512_movepi8_mask(bytes);
+        // A high byte has no kind: its low seven bits would find one.
+        const __m512i kinds = _mm512_maskz_permutex2var_epi8(
+            ~highs, _mm512_load_si512(byte_kinds.of), bytes, _mm512_load_si512(byte_kinds.of + 64));
+        const auto kind = [kinds](ByteKind k) {
+            return _mm512_test_epi8_mask(kinds, _mm512_set1_epi8(static_cast<char>(k)));
+        };
+        const __mmask64 backslashes = kind(backslash_kind);
+        // A "\hg{" from the window's own bytes: one that begins in its last
+        // three is not found, and the reader takes none in its last four.
+        const __mmask64 groups = backslashes & (bytes_are(bytes, 'h') >> 1) &
+                                 (bytes_are(bytes, 'g') >> 2) & (bytes_are(bytes, '{') >> 3);
+        return {kind(letter_kind), kind(vowel_kind), highs,  backslashes,
+                kind(open_kind),   kind(shut_kind),  groups, kind(close_kind)};
     }
 
     static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out);
