@@ -93,7 +93,6 @@ struct Avx512Masks {
 // The permutes' indices and the constants of the syllables' reading.
 struct Layout {
     alignas(64) unsigned char positions[64];   // n
-    alignas(64) unsigned char following[64];   // n + 1
     alignas(64) unsigned char lanes[2][64];    // byte n of a half: syllable 8 * half + n / 8
     alignas(64) unsigned char tail_bytes[64];  // byte n of a lane: n % 8 + 1 after the start
     alignas(64) unsigned char lane_bytes[64];  // n % 8
@@ -112,7 +111,6 @@ constexpr Layout make_layout() {
     }
     for (unsigned n = 0; n < 64; ++n) {
         layout.positions[n] = static_cast<unsigned char>(n);
-        layout.following[n] = static_cast<unsigned char>((n + 1) & 63U);
         layout.lanes[0][n] = static_cast<unsigned char>(n / 8);
         layout.lanes[1][n] = static_cast<unsigned char>(8 + n / 8);
         layout.tail_bytes[n] = static_cast<unsigned char>(n % 8 + 1);
@@ -170,11 +168,11 @@ __m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_s
     bad = _mm512_cmpneq_epi64_mask(_mm512_and_si512(entries, set_64(tail_bytes_mask)), tails) |
           _mm512_test_epi64_mask(number, set_64(~std::uint64_t{syllable_text_slots - 1}));
     const __m512i scalar = _mm512_add_epi64(number, set_64(0xAC00));
-    const __m512i lead = _mm512_maskz_srli_epi64(0xFF, scalar, 12);
-    const __m512i middle = _mm512_maskz_slli_epi64(
-        0xFF, _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, scalar, 6), set_64(0x3F)), 8);
-    const __m512i last = _mm512_maskz_slli_epi64(0xFF, _mm512_and_si512(scalar, set_64(0x3F)), 16);
-    return _mm512_or_si512(_mm512_or_si512(lead, middle), _mm512_or_si512(last, set_64(0x8080E0)));
+    // Its three bytes of UTF-8: bits 12 on, 6 on and 0 on, picked by one
+    // multishift, then masked to their bits and marked.
+    const __m512i fields =
+        _mm512_maskz_multishift_epi64_epi8(~std::uint64_t{0}, set_64(0x0006 << 8 | 12), scalar);
+    return _mm512_ternarylogic_epi64(fields, set_64(0x3F3F0F), set_64(0x8080E0), 0xEA);
 }
 
 bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, char*& out_ref) {
@@ -184,13 +182,11 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     const __m512i low = load_64(p);
     const __m512i high = load_64(p + 64);
     const __m512i positions = load_layout(layout.positions);
-    // Each syllable ends where the next bound after its start is.
-    const std::uint64_t bounds = taken.starts | taken.ends;
+    // Each syllable ends where the next begins, or at its group's "}": the
+    // n-th of those bounds is the end of the n-th syllable.
     const __m512i starts = _mm512_maskz_compress_epi8(taken.starts, positions);
-    const __m512i ends = _mm512_maskz_compress_epi8(
-        _pext_u64(taken.starts, bounds),
-        _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, load_layout(layout.following),
-                                      _mm512_maskz_compress_epi8(bounds, positions)));
+    const __m512i ends =
+        _mm512_maskz_compress_epi8((taken.starts & ~taken.firsts) | taken.ends, positions);
     const __m512i tail_sizes = _mm512_sub_epi8(_mm512_sub_epi8(ends, starts), _mm512_set1_epi8(1));
     __mmask8 bad_low = 0;
     __mmask8 bad_high = 0;
