@@ -208,21 +208,25 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     _mm512_store_si512(utf8 + 64, _mm512_setzero_si512());
 
     // Each group: the plain text since the last, then its syllables.
+    // The groups come in order: each ends at the next "}", and its
+    // syllables follow those of the one before.
     char* out = out_ref;
     std::uint64_t firsts = taken.firsts;
+    std::uint64_t closes = taken.ends;
     unsigned plain_from = 0;
+    unsigned before = 0;
     do {
         const auto first = static_cast<unsigned>(_tzcnt_u64(firsts));
         firsts = _blsr_u64(firsts);
-        const auto end =
-            static_cast<unsigned>(_tzcnt_u64(taken.ends & (~std::uint64_t{0} << first)));
-        const auto before = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, first)));
+        const auto end = static_cast<unsigned>(_tzcnt_u64(closes));
+        closes = _blsr_u64(closes);
         const auto through = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, end)));
         _mm512_storeu_si512(out, _mm512_loadu_si512(p + plain_from));
         out += first - 4 - plain_from;
         _mm512_storeu_si512(out, _mm512_loadu_si512(utf8 + std::size_t{3} * before));
         out += std::size_t{3} * (through - before);
         plain_from = end + 1;
+        before = through;
     } while (firsts != 0);
     out_ref = out;
     return true;
