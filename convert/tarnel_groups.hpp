@@ -42,7 +42,7 @@ struct WindowMasks {
     std::uint64_t backslashes; // "\"
     std::uint64_t opens;       // "[" and "<", which may begin a marker or a transliteration
     std::uint64_t shuts;       // "]" and ">", which would end one
-    std::uint64_t groups;      // the "\" of a "\hg{"
+    std::uint64_t groups;      // the "\" of a "\hg{" (one in the last three bytes may be left out)
     std::uint64_t closes;      // "}"
 };
 

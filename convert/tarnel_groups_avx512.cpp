@@ -32,31 +32,59 @@ __mmask64 bytes_are(__m512i bytes, char c) {
     return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
 }
 
+// The kinds of each byte below 0x80 as bits, looked up for all 64 bytes by
+// one permute: each kind's mask is then one test.
+enum ByteKind : unsigned char {
+    letter_kind = 1,
+    vowel_kind = 2,
+    backslash_kind = 4,
+    open_kind = 8,
+    shut_kind = 16,
+    close_kind = 32,
+};
+struct ByteKinds {
+    alignas(64) unsigned char of[128];
+};
+constexpr ByteKinds make_byte_kinds() {
+    ByteKinds kinds{};
+    for (unsigned byte = 0; byte < 128; ++byte) {
+        unsigned kind = 0;
+        if (((byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z') || byte == '\'')
+            kind |= letter_kind;
+        for (const char vowel : {'a', 'e', 'i', 'o', 'u', 'y'})
+            if (byte == static_cast<unsigned char>(vowel))
+                kind |= vowel_kind;
+        if (byte == '\\')
+            kind |= backslash_kind;
+        if (byte == '[' || byte == '<')
+            kind |= open_kind;
+        if (byte == ']' || byte == '>')
+            kind |= shut_kind;
+        if (byte == '}')
+            kind |= close_kind;
+        kinds.of[byte] = static_cast<unsigned char>(kind);
+    }
+    return kinds;
+}
+constexpr ByteKinds byte_kinds = make_byte_kinds();
+
 struct Avx512Masks {
     static WindowMasks of(const unsigned char* p) {
         const __m512i bytes = load_64(p);
-        const __mmask64 vowels = bytes_are(bytes, 'a') | bytes_are(bytes, 'e') |
-                                 bytes_are(bytes, 'i') | bytes_are(bytes, 'o') |
-                                 bytes_are(bytes, 'u') | bytes_are(bytes, 'y');
-        // With bit 0x20 set, a letter lies in a..z.
-        const __mmask64 letters =
-            _mm512_cmple_epu8_mask(_mm512_sub_epi8(_mm512_or_si512(bytes, _mm512_set1_epi8(0x20)),
-                                                   _mm512_set1_epi8('a')),
-                                   _mm512_set1_epi8(25)) |
-            bytes_are(bytes, '\'');
-        const __mmask64 backslashes = bytes_are(bytes, '\\');
-        __mmask64 groups =
-            _mm512_mask_cmpeq_epi8_mask(backslashes, load_64(p + 1), _mm512_set1_epi8('h'));
-        groups = _mm512_mask_cmpeq_epi8_mask(groups, load_64(p + 2), _mm512_set1_epi8('g'));
-        groups = _mm512_mask_cmpeq_epi8_mask(groups, load_64(p + 3), _mm512_set1_epi8('{'));
-        return {letters,
-                vowels,
-                _mm512_movepi8_mask(bytes),
-                backslashes,
-                bytes_are(bytes, '[') | bytes_are(bytes, '<'),
-                bytes_are(bytes, ']') | bytes_are(bytes, '>'),
-                groups,
-                bytes_are(bytes, '}')};
+        const __mmask64 highs = _mm512_movepi8_mask(bytes);
+        // A high byte has no kind: its low seven bits would find one.
+        const __m512i kinds = _mm512_maskz_permutex2var_epi8(
+            ~highs, _mm512_load_si512(byte_kinds.of), bytes, _mm512_load_si512(byte_kinds.of + 64));
+        const auto kind = [kinds](ByteKind k) {
+            return _mm512_test_epi8_mask(kinds, _mm512_set1_epi8(static_cast<char>(k)));
+        };
+        const __mmask64 backslashes = kind(backslash_kind);
+        // A "\hg{" from the window's own bytes: one that begins in its last
+        // three is not found, and the reader takes none in its last four.
+        const __mmask64 groups = backslashes & (bytes_are(bytes, 'h') >> 1) &
+                                 (bytes_are(bytes, 'g') >> 2) & (bytes_are(bytes, '{') >> 3);
+        return {kind(letter_kind), kind(vowel_kind), highs,  backslashes,
+                kind(open_kind),   kind(shut_kind),  groups, kind(close_kind)};
     }
 
     static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out);
@@ -65,7 +93,6 @@ struct Avx512Masks {
 // The permutes' indices and the constants of the syllables' reading.
 struct Layout {
     alignas(64) unsigned char positions[64];   // n
-    alignas(64) unsigned char following[64];   // n + 1
     alignas(64) unsigned char lanes[2][64];    // byte n of a half: syllable 8 * half + n / 8
     alignas(64) unsigned char tail_bytes[64];  // byte n of a lane: n % 8 + 1 after the start
     alignas(64) unsigned char lane_bytes[64];  // n % 8
@@ -84,7 +111,6 @@ constexpr Layout make_layout() {
     }
     for (unsigned n = 0; n < 64; ++n) {
         layout.positions[n] = static_cast<unsigned char>(n);
-        layout.following[n] = static_cast<unsigned char>((n + 1) & 63U);
         layout.lanes[0][n] = static_cast<unsigned char>(n / 8);
         layout.lanes[1][n] = static_cast<unsigned char>(8 + n / 8);
         layout.tail_bytes[n] = static_cast<unsigned char>(n % 8 + 1);
@@ -142,11 +168,11 @@ __m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_s
     bad = _mm512_cmpneq_epi64_mask(_mm512_and_si512(entries, set_64(tail_bytes_mask)), tails) |
           _mm512_test_epi64_mask(number, set_64(~std::uint64_t{syllable_text_slots - 1}));
     const __m512i scalar = _mm512_add_epi64(number, set_64(0xAC00));
-    const __m512i lead = _mm512_maskz_srli_epi64(0xFF, scalar, 12);
-    const __m512i middle = _mm512_maskz_slli_epi64(
-        0xFF, _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, scalar, 6), set_64(0x3F)), 8);
-    const __m512i last = _mm512_maskz_slli_epi64(0xFF, _mm512_and_si512(scalar, set_64(0x3F)), 16);
-    return _mm512_or_si512(_mm512_or_si512(lead, middle), _mm512_or_si512(last, set_64(0x8080E0)));
+    // Its three bytes of UTF-8: bits 12 on, 6 on and 0 on, picked by one
+    // multishift, then masked to their bits and marked.
+    const __m512i fields =
+        _mm512_maskz_multishift_epi64_epi8(~std::uint64_t{0}, set_64(0x0006 << 8 | 12), scalar);
+    return _mm512_ternarylogic_epi64(fields, set_64(0x3F3F0F), set_64(0x8080E0), 0xEA);
 }
 
 bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, char*& out_ref) {
@@ -156,13 +182,11 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     const __m512i low = load_64(p);
     const __m512i high = load_64(p + 64);
     const __m512i positions = load_layout(layout.positions);
-    // Each syllable ends where the next bound after its start is.
-    const std::uint64_t bounds = taken.starts | taken.ends;
+    // Each syllable ends where the next begins, or at its group's "}": the
+    // n-th of those bounds is the end of the n-th syllable.
     const __m512i starts = _mm512_maskz_compress_epi8(taken.starts, positions);
-    const __m512i ends = _mm512_maskz_compress_epi8(
-        _pext_u64(taken.starts, bounds),
-        _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, load_layout(layout.following),
-                                      _mm512_maskz_compress_epi8(bounds, positions)));
+    const __m512i ends =
+        _mm512_maskz_compress_epi8((taken.starts & ~taken.firsts) | taken.ends, positions);
     const __m512i tail_sizes = _mm512_sub_epi8(_mm512_sub_epi8(ends, starts), _mm512_set1_epi8(1));
     __mmask8 bad_low = 0;
     __mmask8 bad_high = 0;
@@ -184,21 +208,25 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     _mm512_store_si512(utf8 + 64, _mm512_setzero_si512());
 
     // Each group: the plain text since the last, then its syllables.
+    // The groups come in order: each ends at the next "}", and its
+    // syllables follow those of the one before.
     char* out = out_ref;
     std::uint64_t firsts = taken.firsts;
+    std::uint64_t closes = taken.ends;
     unsigned plain_from = 0;
+    unsigned before = 0;
     do {
         const auto first = static_cast<unsigned>(_tzcnt_u64(firsts));
         firsts = _blsr_u64(firsts);
-        const auto end =
-            static_cast<unsigned>(_tzcnt_u64(taken.ends & (~std::uint64_t{0} << first)));
-        const auto before = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, first)));
+        const auto end = static_cast<unsigned>(_tzcnt_u64(closes));
+        closes = _blsr_u64(closes);
         const auto through = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, end)));
         _mm512_storeu_si512(out, _mm512_loadu_si512(p + plain_from));
         out += first - 4 - plain_from;
         _mm512_storeu_si512(out, _mm512_loadu_si512(utf8 + std::size_t{3} * before));
         out += std::size_t{3} * (through - before);
         plain_from = end + 1;
+        before = through;
     } while (firsts != 0);
     out_ref = out;
     return true;

@@ -1,7 +1,6 @@
 // The runs of Hangul groups built for AVX-512 (F, BW, DQ, VBMI, VBMI2) with
-// BMI2, where
-// the build has x86-64: the reader takes them where the CPU has those and
-// HANFOLD_KERNEL names no other kernel.
+// BMI2, where the build has x86-64: the reader takes them where the CPU has
+// those and the chosen kernel is the avx512 one.
 #pragma once
 
 #if !defined(HANFOLD_PORTABLE) && defined(__x86_64__)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 #if !defined(HANFOLD_PORTABLE) && defined(__SSE2__)
@@ -11,6 +10,7 @@
 #define HANFOLD_UNFOLD_SSE2 1
 #endif
 
+#include "kernels/kernel.hpp"
 #include "tarnel_groups.hpp"
 #include "tarnel_groups_avx512.hpp"
 #include "unfold_tables.hpp"
@@ -319,18 +319,43 @@ LetterMasks letter_masks_32(const unsigned char* p) {
 
 // ---- Runs of groups, 64 bytes at a time -------------------------------------------
 
-// The masks of the 64 bytes at `p`, of which 67 are readable: sixteen at a
-// time with SSE2, else eight.
-struct BaselineMasks {
+// The masks of the 64 bytes at `p`, of which 67 are readable, eight at a
+// time in plain C++ (the portable kernel's), or sixteen with SSE2 (the
+// baseline where the build has it).
+struct PlainMasks {
     static WindowMasks of(const unsigned char* p);
     static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out) {
         return put_taken_syllables(p, taken, out);
     }
 };
 
-WindowMasks BaselineMasks::of(const unsigned char* p) {
+WindowMasks PlainMasks::of(const unsigned char* p) {
     WindowMasks masks{};
+    for (unsigned n = 0; n < 64; n += 8) {
+        const std::uint64_t word = load_8(p + n);
+        const std::uint64_t backslashes = bytes_equal(word, '\\');
+        const std::uint64_t groups = backslashes & bytes_equal(load_8(p + n + 1), 'h') &
+                                     bytes_equal(load_8(p + n + 2), 'g') &
+                                     bytes_equal(load_8(p + n + 3), '{');
+        masks.letters |= gather_tops(letter_tops(word)) << n;
+        masks.vowels |= gather_tops(vowel_tops(word)) << n;
+        masks.highs |= gather_tops(word & tops) << n;
+        masks.backslashes |= gather_tops(backslashes) << n;
+        masks.opens |= gather_tops(bytes_equal(word, '[') | bytes_equal(word, '<')) << n;
+        masks.shuts |= gather_tops(bytes_equal(word, ']') | bytes_equal(word, '>')) << n;
+        masks.groups |= gather_tops(groups) << n;
+        masks.closes |= gather_tops(bytes_equal(word, '}')) << n;
+    }
+    return masks;
+}
+
 #if defined(HANFOLD_UNFOLD_SSE2)
+struct Sse2Masks : PlainMasks {
+    static WindowMasks of(const unsigned char* p);
+};
+
+WindowMasks Sse2Masks::of(const unsigned char* p) {
+    WindowMasks masks{};
     const auto load = [](const unsigned char* at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     };
@@ -365,25 +390,12 @@ WindowMasks BaselineMasks::of(const unsigned char* p) {
         masks.groups |= mask(groups) << n;
         masks.closes |= mask(is(bytes, '}')) << n;
     }
-#else
-    for (unsigned n = 0; n < 64; n += 8) {
-        const std::uint64_t word = load_8(p + n);
-        const std::uint64_t backslashes = bytes_equal(word, '\\');
-        const std::uint64_t groups = backslashes & bytes_equal(load_8(p + n + 1), 'h') &
-                                     bytes_equal(load_8(p + n + 2), 'g') &
-                                     bytes_equal(load_8(p + n + 3), '{');
-        masks.letters |= gather_tops(letter_tops(word)) << n;
-        masks.vowels |= gather_tops(vowel_tops(word)) << n;
-        masks.highs |= gather_tops(word & tops) << n;
-        masks.backslashes |= gather_tops(backslashes) << n;
-        masks.opens |= gather_tops(bytes_equal(word, '[') | bytes_equal(word, '<')) << n;
-        masks.shuts |= gather_tops(bytes_equal(word, ']') | bytes_equal(word, '>')) << n;
-        masks.groups |= gather_tops(groups) << n;
-        masks.closes |= gather_tops(bytes_equal(word, '}')) << n;
-    }
-#endif
     return masks;
 }
+using BaselineMasks = Sse2Masks;
+#else
+using BaselineMasks = PlainMasks;
+#endif
 
 struct GroupEnd {
     const unsigned char* end; // the first byte after the codes
@@ -564,34 +576,33 @@ const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
     return text.length != 0 ? &text : nullptr;
 }
 
-// The runs of groups for this CPU: the widest it has, unless HANFOLD_KERNEL
-// names another kernel, as it does for hanfold.
-const unsigned char* (*chosen_group_run())(const unsigned char*, const unsigned char*, char*&) {
-#if defined(HANFOLD_UNFOLD_AVX512)
-    // Unset or empty names none, as for hanfold.
-    const char* kernel = std::getenv("HANFOLD_KERNEL");
-    if ((kernel == nullptr || *kernel == '\0' || std::strcmp(kernel, "avx512") == 0) &&
-        group_run_avx512_runs_here())
-        return put_group_run_avx512;
-#endif
-    return put_group_run<BaselineMasks>;
-}
+// The runs of groups and of markers of the kernel the programs run: the
+// AVX-512 ones for the avx512 kernel where the CPU has all they use, the
+// plain C++ masks for the portable one, else the baseline's.
+struct GroupPaths {
+    const unsigned char* (*group_run)(const unsigned char*, const unsigned char*, char*&);
+    const unsigned char* (*ks_markers)(const unsigned char*, const unsigned char*, char*&);
+};
 
-// The markers eight at a time where the runs of groups are the vector ones.
-const unsigned char* (*chosen_ks_markers())(const unsigned char*, const unsigned char*, char*&) {
+GroupPaths group_paths_of(const Kernel& kernel) {
 #if defined(HANFOLD_UNFOLD_AVX512)
-    if (chosen_group_run() == put_group_run_avx512)
-        return put_ks_markers_avx512;
+    if (kernel.name == "avx512" && group_run_avx512_runs_here())
+        return {put_group_run_avx512, put_ks_markers_avx512};
 #endif
-    return nullptr;
+    if (kernel.name == "portable")
+        return {put_group_run<PlainMasks>, nullptr};
+    return {put_group_run<BaselineMasks>, nullptr};
 }
 
 } // namespace
 
 TarnelReader::TarnelReader(UnfoldOptions options, std::size_t group_limit)
+    : TarnelReader(options, default_kernel(), group_limit) {}
+
+TarnelReader::TarnelReader(UnfoldOptions options, const Kernel& kernel, std::size_t group_limit)
     : options_(options), group_limit_(std::min(group_limit, default_group_limit)),
-      group_run_(group_limit_ >= 64 ? chosen_group_run() : nullptr),
-      ks_markers_(chosen_ks_markers()) {}
+      group_run_(group_limit_ >= 64 ? group_paths_of(kernel).group_run : nullptr),
+      ks_markers_(group_paths_of(kernel).ks_markers) {}
 
 // Converts [p, end) and returns where it stopped: `end`, or, unless
 // `at_end`, the first byte of a construct that the bytes up to `end` do not

@@ -25,6 +25,8 @@
 
 namespace hanfold {
 
+struct Kernel;
+
 struct UnfoldOptions {
     bool keep_jamo = false;    // option j: transliterations stay as they are
     bool keep_markers = false; // option m: markers stay as they are
@@ -52,9 +54,12 @@ public:
     // for convert(), room(0) for finish().
     std::size_t room(std::size_t size) const { return 2 * (size + carry_size_) + 16; }
 
-    // `group_limit` above default_group_limit is taken as that.
+    // `group_limit` above default_group_limit is taken as that. The reader
+    // runs the vector paths of the chosen kernel, or of the one given.
     explicit TarnelReader(UnfoldOptions options = {},
                           std::size_t group_limit = default_group_limit);
+    TarnelReader(UnfoldOptions options, const Kernel& kernel,
+                 std::size_t group_limit = default_group_limit);
 
     // Converts `size` bytes; `out` must have room(size) bytes of room.
     // Returns the end of what was written.
@@ -88,11 +93,11 @@ private:
 
     UnfoldOptions options_;
     std::size_t group_limit_;
-    // The reader of runs of groups for this CPU, or null where the group
+    // The reader of runs of groups of the kernel, or null where the group
     // limit is too small for them.
     const unsigned char* (*group_run_)(const unsigned char* p, const unsigned char* end,
                                        char*& out);
-    // The reader of markers eight at a time for this CPU, or null.
+    // The reader of markers eight at a time of the kernel, or null.
     const unsigned char* (*ks_markers_)(const unsigned char* p, const unsigned char* end,
                                         char*& out);
     Context context_ = Context::text; // at the end of what has been read

@@ -26,6 +26,7 @@ static_assert(hanfold::TarnelReader::max_output(hanfold::filter_io::input_block)
 } // namespace
 
 int main(int argc, char** argv) {
+    hanfold::require_kernel();
     hanfold::UnfoldOptions options;
     hanfold::read_option_letters(argc, argv, usage_lines, [&options](char letter) {
         if (letter == 'j')

@@ -1,6 +1,7 @@
 // libFuzzer target: hanunfold's converter, fed the input in blocks cut at
 // points drawn from the input, under each pair of options and a group limit
-// drawn from it too, must write exactly what the reference writes.
+// drawn from it too, must write exactly what the reference writes, under the
+// kernel that HANFOLD_KERNEL names.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,11 @@
 
 #include "against_reference.hpp"
 #include "reference_unfold.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    hanfold::testing::report_kernel();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace hanfold;

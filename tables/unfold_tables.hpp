@@ -1,8 +1,9 @@
 // The tables that read Tarnel text back into Unicode: the Shift_JIS pairs
 // (hanfold's own symbols and kana first, then the rest of JIS X 0208), the
 // characters of the KS codes that markers name, the letters of syllable codes
-// and the jamo transliterations. Built once, by the compiler, in
-// unfold_tables.cpp, which proves their invariants.
+// and the jamo transliterations. Written by make_unfold_tables, which proves
+// their invariants, into unfold_tables.inc; unfold_tables.cpp checks what
+// the readers rely on.
 #pragma once
 
 #include <array>
@@ -19,6 +20,25 @@ struct Utf8Text {
     char bytes[3];
     std::uint8_t length; // bytes used, with not_a_character set for none
 };
+
+// The UTF-8 of a scalar of the BMP.
+constexpr Utf8Text utf8_of(std::uint32_t scalar) {
+    Utf8Text text{};
+    if (scalar < 0x80) {
+        text.bytes[0] = static_cast<char>(scalar);
+        text.length = 1;
+    } else if (scalar < 0x800) {
+        text.bytes[0] = static_cast<char>(0xC0 | scalar >> 6);
+        text.bytes[1] = static_cast<char>(0x80 | (scalar & 0x3F));
+        text.length = 2;
+    } else {
+        text.bytes[0] = static_cast<char>(0xE0 | scalar >> 12);
+        text.bytes[1] = static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+        text.bytes[2] = static_cast<char>(0x80 | (scalar & 0x3F));
+        text.length = 3;
+    }
+    return text;
+}
 
 // Set in a pair's length where the pair stands for no character: the text is
 // then U+FFFD.
@@ -67,7 +87,7 @@ extern const std::array<std::int16_t, 512> medial_indices;
 // The same by medial_hash of the medial's bytes, the first in the low byte
 // (0 where a letter is absent): one multiply instead of the letters' numbers.
 // Every text of up to three vowel letters, none among them, has a slot of
-// its own (unfold_tables.cpp proves it), so a lookup needs no check.
+// its own (make_unfold_tables proves it), so a lookup needs no check.
 inline constexpr std::uint32_t medial_hash_multiplier = 0x66FEC087;
 inline constexpr unsigned medial_hash_bits = 11;
 constexpr std::size_t medial_hash(std::uint32_t bytes) {
@@ -100,7 +120,7 @@ extern const std::array<std::int16_t, 65536> final_indices_by_bytes;
 // the first in the low byte), by tail_hash: the entry holds the tail's bytes
 // in its low 40 bits and what the tail adds to the syllable's number (the
 // medial's index times 28 plus the final's) from bit 48; an entry whose bytes
-// differ is no tail. Every tail has a slot of its own (unfold_tables.cpp
+// differ is no tail. Every tail has a slot of its own (make_unfold_tables
 // proves it), so one lookup and one compare read the letters after the
 // initial; the empty slots hold 0, which no tail is.
 inline constexpr std::uint64_t tail_hash_multiplier = 0xC837464B38EAECE9U;
@@ -133,6 +153,16 @@ extern const SyllableReading syllable_reading;
 // (a whole bracketed value such as "[kk]" or "<ae>"), as its index 0..93 from
 // A4A1, or -1.
 int jamo_index(const char* text, std::size_t size);
+
+// Where jamo_index begins to look for a text: the slot of its hash, then
+// the ones after it.
+constexpr std::uint32_t text_hash(const char* text, std::size_t size) {
+    std::uint32_t hash = 2166136261U;
+    for (std::size_t n = 0; n < size; ++n)
+        hash = (hash ^ static_cast<unsigned char>(text[n])) * 16777619U;
+    return hash;
+}
+inline constexpr std::size_t jamo_slots = 256;
 
 // The longest transliteration, "<[a-rae]-a-i>", and the longest in square
 // brackets, "[rt']".

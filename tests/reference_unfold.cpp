@@ -304,8 +304,9 @@ void PrintTo(const Unfolded& unfolded, std::ostream* os) {
 }
 
 Unfolded unfold_in_blocks(std::string_view input, UnfoldOptions options,
-                          const std::vector<std::size_t>& block_sizes, std::size_t group_limit) {
-    TarnelReader reader(options, group_limit);
+                          const std::vector<std::size_t>& block_sizes, std::size_t group_limit,
+                          const Kernel& kernel) {
+    TarnelReader reader(options, kernel, group_limit);
     Unfolded result;
     std::size_t turn = 0;
     while (!input.empty()) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels/kernel.hpp"
 #include "tarnel_reader.hpp"
 
 namespace hanfold::testing {
@@ -32,13 +33,17 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options,
 // The converter fed `input` in blocks cut at the given sizes, taken in turn
 // and repeated; each block a copy of exactly its size, and each output with
 // exactly the room the converter asks for it and what waits, so that the
-// sanitizers see any load or store past either.
+// sanitizers see any load or store past either. The reader runs the given
+// kernel's paths, or the chosen kernel's.
 Unfolded unfold_in_blocks(std::string_view input, UnfoldOptions options,
                           const std::vector<std::size_t>& block_sizes,
-                          std::size_t group_limit = TarnelReader::default_group_limit);
+                          std::size_t group_limit = TarnelReader::default_group_limit,
+                          const Kernel& kernel = default_kernel());
 
-inline Unfolded unfold_whole(std::string_view input, UnfoldOptions options = {}) {
-    return unfold_in_blocks(input, options, {input.size() + 1});
+inline Unfolded unfold_whole(std::string_view input, UnfoldOptions options = {},
+                             const Kernel& kernel = default_kernel()) {
+    return unfold_in_blocks(input, options, {input.size() + 1}, TarnelReader::default_group_limit,
+                            kernel);
 }
 
 } // namespace hanfold::testing

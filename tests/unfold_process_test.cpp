@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "convert_helpers.hpp"
+#include "group_runs.hpp"
+#include "random.hpp"
 #include "reference_unfold.hpp"
 #include "run_process.hpp"
 
@@ -115,6 +118,33 @@ TEST(UnfoldProcess, PipeFromHanfold) {
     const auto outcome = run_hanunfold({}, {.input = tarnel.out});
     EXPECT_EQ(outcome.out, "\xED\x95\x9C\xEA\xB8\x80 \xE3\x84\xB1\xE4\xBC\xBD ab\n");
     EXPECT_EQ(outcome.exit_status, 0);
+}
+
+// HANFOLD_KERNEL picks the paths as it picks hanfold's kernel: each kernel
+// that runs here writes the reference's text, and one that does not run
+// stops the program before it reads.
+TEST(UnfoldProcess, TheVariableNamesTheKernel) {
+    Random random(21);
+    std::string input;
+    for (int round = 0; round < 40; ++round)
+        input += group_runs_text(random, 60) + marker_runs_text(random, 50);
+    const Unfolded expected = reference_unfold(input, {});
+    for (const Kernel* kernel : kernels_that_run_here()) {
+        const std::string name(kernel->name);
+        const KernelVariable named(name.c_str());
+        const auto outcome = run_hanunfold({}, {.input = input});
+        EXPECT_EQ(outcome.exit_status, 0) << name;
+        EXPECT_TRUE(outcome.out == expected.text) << name;
+    }
+    const KernelVariable unknown("avx9000");
+    const auto outcome = run_hanunfold({}, {.input = "\\hg{han}"});
+    EXPECT_EQ(outcome.exit_status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(
+        outcome.err.rfind("HANFOLD_KERNEL names no kernel that runs here; these do: portable", 0),
+        0U)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "every_kernel.hpp"
 #include "group_runs.hpp"
 #include "iconv_text.hpp"
 #include "ks_unicode.hpp"
@@ -30,11 +31,14 @@ constexpr UnfoldOptions all_unfold_options[] = {{}, keep_jamo, keep_markers, {tr
 // Every way to cut `input` into two blocks, and one byte at a time, gives what
 // one block gives.
 void expect_same_at_every_cut(const std::string& input, UnfoldOptions options,
-                              std::size_t group_limit = TarnelReader::default_group_limit) {
-    const Unfolded whole = unfold_in_blocks(input, options, {input.size() + 1}, group_limit);
-    EXPECT_EQ(unfold_in_blocks(input, options, {1}, group_limit), whole) << "byte at a time";
+                              std::size_t group_limit = TarnelReader::default_group_limit,
+                              const Kernel& kernel = default_kernel()) {
+    const Unfolded whole =
+        unfold_in_blocks(input, options, {input.size() + 1}, group_limit, kernel);
+    EXPECT_EQ(unfold_in_blocks(input, options, {1}, group_limit, kernel), whole)
+        << "byte at a time";
     for (std::size_t cut = 1; cut < input.size(); ++cut)
-        ASSERT_EQ(unfold_in_blocks(input, options, {cut, input.size()}, group_limit), whole)
+        ASSERT_EQ(unfold_in_blocks(input, options, {cut, input.size()}, group_limit, kernel), whole)
             << "cut after byte " << cut;
 }
 
@@ -245,75 +249,72 @@ TEST(UnfoldDifferential, GroupsOfEveryLengthAndEveryKsMarker) {
         EXPECT_EQ(unfold_whole(markers, options), reference_unfold(markers, options));
 }
 
-// A text of `rounds` runs made by `make_text`, against the reference under
-// the vector reader where the CPU has it and under the baseline's, with
-// every option set, whole and in blocks that cut the windows.
-template <typename MakeText>
-void expect_runs_as_reference(std::uint64_t seed, int rounds, MakeText make_text) {
-    for (const char* kernel : {static_cast<const char*>(nullptr), "portable"}) {
-        const KernelVariable variable(kernel);
+// Runs of groups read a window at a time, under each kernel's paths: the
+// AVX-512 ones, the baseline's and the plain C++ masks.
+class UnfoldGroupRuns : public KernelSuite {
+protected:
+    // A text of `rounds` runs made by `make_text`, against the reference with
+    // every option set, whole and in blocks that cut the windows.
+    template <typename MakeText>
+    static void expect_runs_as_reference(std::uint64_t seed, int rounds, MakeText make_text) {
         Random random(seed);
         for (int round = 0; round < rounds; ++round) {
             const std::string input = make_text(random);
             for (const auto options : all_unfold_options)
                 for (const std::vector<std::size_t>& blocks : std::vector<std::vector<std::size_t>>{
                          {input.size()}, {64, 1}, {127, 129, 200}, {1 + random.below(300)}})
-                    ASSERT_EQ(unfold_in_blocks(input, options, blocks),
+                    ASSERT_EQ(unfold_in_blocks(input, options, blocks,
+                                               TarnelReader::default_group_limit, kernel()),
                               reference_unfold(input, options))
-                        << "round " << round << (kernel != nullptr ? ", kernel " : "")
-                        << (kernel != nullptr ? kernel : "");
+                        << "round " << round;
         }
     }
-}
+};
 
-// Runs of groups read a window at a time: chains begun at every place of a
-// window, plain text between groups up to one past a copy, groups of more
-// syllables than a window reads at once, and pieces that end a run.
-TEST(UnfoldGroupRuns, ChainsAtEveryPlaceOfAWindow) {
+// Chains begun at every place of a window, plain text between groups up to
+// one past a copy, groups of more syllables than a window reads at once, and
+// pieces that end a run.
+TEST_P(UnfoldGroupRuns, ChainsAtEveryPlaceOfAWindow) {
     expect_runs_as_reference(6464, 8, [](Random& random) { return group_runs_text(random, 60); });
 }
 
 // Runs of markers, which the vector reader takes eight at a time.
-TEST(UnfoldGroupRuns, MarkerRunsAtEveryPlaceOfAWindow) {
+TEST_P(UnfoldGroupRuns, MarkerRunsAtEveryPlaceOfAWindow) {
     expect_runs_as_reference(8227, 6, [](Random& random) { return marker_runs_text(random, 50); });
 }
 
 // Each cut of a chain of groups: the window ends where the block does.
-TEST(UnfoldGroupRuns, EveryCutOfAChain) {
+TEST_P(UnfoldGroupRuns, EveryCutOfAChain) {
     Random random(128);
     std::string chain = "\\hg{" + random_codes(random, 3) + "} ";
     for (int group = 0; group < 14; ++group)
         chain += "\\hg{" + random_codes(random, 1 + random.below(5)) + "}" +
                  (group % 3 == 0 ? ", " : " ");
     chain += "\\hg{" + random_codes(random, 20) + "}\\hg{an} \\hg{ga}.";
-    for (const char* kernel : {static_cast<const char*>(nullptr), "portable"}) {
-        const KernelVariable variable(kernel);
-        const Unfolded expected = reference_unfold(chain, {});
-        EXPECT_EQ(unfold_whole(chain), expected);
-        expect_same_at_every_cut(chain, {});
-    }
+    const Unfolded expected = reference_unfold(chain, {});
+    EXPECT_EQ(unfold_whole(chain, {}, kernel()), expected);
+    expect_same_at_every_cut(chain, {}, TarnelReader::default_group_limit, kernel());
 }
 
 // Plain text inside a chain that begins something, or may seem to, at every
-// place of a window and across its end, under both group readers.
-TEST(UnfoldGroupRuns, PiecesInPlainTextAtEveryPlace) {
+// place of a window and across its end.
+TEST_P(UnfoldGroupRuns, PiecesInPlainTextAtEveryPlace) {
     const std::string pieces[] = {"[k]",        "<[a-rae]-a-i>", "[U+10FFFF]", "[0xb0a1]",
                                   "<ae>",       "[123456789]",   "[",          "<",
                                   "\\\\hg{ga}", "\\\\",          "\\foo",      "\\\x88\x9f",
                                   "}[k]",       "\\item[a]",     "\\\\[2pt]",  "\x88\x9f"};
-    for (const char* kernel : {static_cast<const char*>(nullptr), "portable"}) {
-        const KernelVariable variable(kernel);
-        for (const std::string& piece : pieces)
-            for (std::size_t before = 0; before < 140; ++before) {
-                const std::string input = "\\hg{han} " + std::string(before, 'y') + piece +
-                                          "\\hg{gyr}, \\hg{hangyr} " + std::string(70, 'z') +
-                                          "\\hg{han}.";
-                for (const auto options : all_unfold_options)
-                    ASSERT_EQ(unfold_whole(input, options), reference_unfold(input, options))
-                        << input;
-            }
-    }
+    for (const std::string& piece : pieces)
+        for (std::size_t before = 0; before < 140; ++before) {
+            const std::string input = "\\hg{han} " + std::string(before, 'y') + piece +
+                                      "\\hg{gyr}, \\hg{hangyr} " + std::string(70, 'z') +
+                                      "\\hg{han}.";
+            for (const auto options : all_unfold_options)
+                ASSERT_EQ(unfold_whole(input, options, kernel()), reference_unfold(input, options))
+                    << input;
+        }
 }
+
+HANFOLD_ON_EVERY_KERNEL(UnfoldGroupRuns);
 
 // ---- Round trips --------------------------------------------------------------------
 
