@@ -45,7 +45,7 @@ void add_written_pairs(Tables& tables, const std::array<tables::Stretch, N>& str
     }
 }
 
-const Tables& reference_tables() {
+const Tables& unfold_reference_tables() {
     static const std::unique_ptr<Tables> built = [] {
         auto tables = std::make_unique<Tables>();
         for (const auto& pair : tables::sjis_unicode_pairs)
@@ -85,7 +85,7 @@ static_assert(longest_code == 6);
 
 // The syllables of `letters`, split by trying every code at every place.
 std::optional<std::string> split_syllables(const std::string& letters) {
-    const auto& codes = reference_tables().syllables;
+    const auto& codes = unfold_reference_tables().syllables;
     // reach[i]: the code that begins a split of letters[i..], if any.
     std::vector<std::optional<std::string>> reach(letters.size() + 1);
     std::vector<bool> splits(letters.size() + 1, false);
@@ -121,7 +121,7 @@ std::optional<Marker> read_marker(std::string_view rest) {
     if (rest.substr(0, 3) == "[0x" && rest.size() >= 8 && rest[7] == ']' &&
         all_hex(rest.substr(3, 4), "0123456789abcdef")) {
         const unsigned code = std::stoul(std::string(rest.substr(3, 4)), nullptr, 16);
-        const auto& ks = reference_tables().ks;
+        const auto& ks = unfold_reference_tables().ks;
         const auto found = ks.find(code);
         return Marker{8, found == ks.end() ? no_character : found->second};
     }
@@ -177,7 +177,7 @@ std::optional<LinedGroup> lined_group(std::string_view rest, std::size_t group_l
 } // namespace
 
 Unfolded reference_unfold(std::string_view input, UnfoldOptions options, std::size_t group_limit) {
-    const Tables& tables = reference_tables();
+    const Tables& tables = unfold_reference_tables();
     Unfolded result;
     const auto problem = [&](std::size_t at) {
         if (result.problems++ == 0)

@@ -60,10 +60,10 @@ struct UnfoldOptionCase {
 
 class UnfoldLetters : public ::testing::TestWithParam<UnfoldOptionCase> {};
 
-const std::string sample = "\\hg{han}[k][0xcaa1]<a>\n";
+const std::string tarnel_sample = "\\hg{han}[k][0xcaa1]<a>\n";
 
 TEST_P(UnfoldLetters, KeepWhatTheyName) {
-    const auto outcome = run_hanunfold(GetParam().args, {.input = sample});
+    const auto outcome = run_hanunfold(GetParam().args, {.input = tarnel_sample});
     EXPECT_EQ(outcome.out, GetParam().expected_out);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.exit_status, 0);

@@ -28,7 +28,7 @@ std::string convert_utf8(std::string_view input, Unmapped policy) {
 
 // 한 U+D55C, 가 U+AC00, 각 U+AC01; jamo: ㅎ U+1112, ㅏ U+1161, ㄴ U+11AB,
 // ㄱ U+1100, ㄱ final U+11A8.
-const ConversionCase cases[] = {
+const ConversionCase utf8_cases[] = {
     // Characters of every kind.
     {"AsciiPassesUnchanged", "a[b]\\c{%}\n\0\x7f"s, Unmapped::marker, "a[b]\\c{%}\n\0\x7f"s},
     {"SyllablesMakeOneGroup", utf8({0xD55C, 0xAE00}) + " ", Unmapped::marker, "\\hg{hangyr} "},
@@ -102,7 +102,7 @@ const ConversionCase cases[] = {
 
 class Utf8Case : public ConversionCases<Utf8Converter, reference_convert_utf8> {};
 
-HANFOLD_CONVERSION_CASE_TESTS(Utf8Case, cases);
+HANFOLD_CONVERSION_CASE_TESTS(Utf8Case, utf8_cases);
 
 // Every modern syllable alone, precomposed (found by its scalar) and composed
 // of its conjoining jamo (found by its letters), and all of them in one group:
