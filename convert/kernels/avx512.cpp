@@ -475,10 +475,10 @@ struct Avx512Kernel : Avx512, BaselinePaths {
 
     // The codes at bytes 2..63 of a chunk of 32 syllables, each after a
     // syllable: each text one load from the texts table and one store, as
-    // in the AVX2 kernel. On Zen 5 the conversion of the syllables corpus
-    // ran 8 to 10% faster so than with eight texts to a gather (vpgatherqq)
-    // packed by one compress into a register and one store. Writes up to 8
-    // bytes past its output.
+    // in the AVX2 kernel. On Zen 5 the syllables corpus ran as fast or
+    // faster so (1.00x to 1.06x in paired runs) than with eight texts to a
+    // gather (vpgatherqq) packed by one compress into a register and one
+    // store, with one table less. Writes up to 8 bytes past its output.
     static char* put_syllables_after_syllable(const unsigned char* in, char* out) {
         return avx2_put_syllables_after_syllable(in, out);
     }
