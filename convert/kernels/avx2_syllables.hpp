@@ -1,15 +1,16 @@
-// A chunk of 32 syllables in the AVX2 kernel: the place of each code in the
-// table of the 2,350 syllables' texts (syllable_texts.hpp) comes from the
-// vector unit, one multiply-add of each lead and second byte, and each text
-// is one 8-byte load and store. The table (18 KiB, eight bytes a syllable) stays in the
-// first-level cache, where the token tables, by token id and twice as wide,
-// are read from the second; and no token id is looked up first. Four codes
-// to a gather (vpgatherdq) ran slower than these loads on Zen 5, and so did
-// a chunk of syllables and ASCII built in slots of 8 bytes a byte, both by
-// gathers and by these loads, against the kernel's walk code by code.
+// A chunk of 32 syllables in the AVX2 and AVX-512 kernels: the place of
+// each code in the table of the 2,350 syllables' texts (syllable_texts.hpp)
+// comes from the vector unit, one multiply-add of each lead and second byte,
+// and each text is one 8-byte load and store. The table (18 KiB, eight bytes
+// a syllable) stays in the first-level cache, where the token tables, by
+// token id and twice as wide, are read from the second; and no token id is
+// looked up first. Four codes to a gather (vpgatherdq) ran slower than these
+// loads on Zen 5, and so did a chunk of syllables and ASCII built in slots
+// of 8 bytes a byte, both by gathers and by these loads, against the
+// kernel's walk code by code.
 //
-// Included by the AVX2 kernel inside its instruction-set region;
-// <immintrin.h> and <cstring> come before the region.
+// Included by the AVX2 and AVX-512 kernels inside their instruction-set
+// regions; <immintrin.h> and <cstring> come before the region.
 #pragma once
 
 #if !defined(HANFOLD_KERNEL_BASE)

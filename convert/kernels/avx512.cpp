@@ -26,6 +26,7 @@ bool has_avx512() {
 } // namespace hanfold
 
 HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")
+#include "avx2_syllables.hpp"
 #include "avx512_utf8.hpp"
 #include "isa/avx512.hpp"
 #include "walk_chunks.hpp"
@@ -177,25 +178,6 @@ constexpr SyllableLayout make_syllable_layout() {
 constexpr SyllableLayout syllable_layout = make_syllable_layout();
 static_assert(third_letter_offset + medial_count <= 128 && final_base + 28 <= 64);
 
-// The codes of the syllables by the same place as SyllableLayout's entries:
-// the letters in bytes 0..4, and in byte 7 the marks of the bytes they fill.
-struct LaidOutSyllableTexts {
-    alignas(64) std::uint64_t texts[syllable_rows * syllable_row_width];
-};
-
-constexpr LaidOutSyllableTexts make_laid_out_syllable_texts() {
-    LaidOutSyllableTexts texts{};
-    for (unsigned n = 0; n < tables::ks_syllable_count; ++n) {
-        const kernels::SyllableLetters letters = kernels::syllable_letters(n);
-        const std::uint64_t text = letters.bytes | std::uint64_t{(1U << letters.count) - 1} << 56;
-        const unsigned row = n / tables::ks_byte_count;
-        const unsigned second = tables::ks_byte_first + n % tables::ks_byte_count;
-        texts.texts[row * syllable_row_width + second - 0x80] = text;
-    }
-    return texts;
-}
-
-constexpr LaidOutSyllableTexts laid_out_syllable_texts = make_laid_out_syllable_texts();
 
 // The syllable path takes chunks with at least this many high bytes.
 inline constexpr int syllable_chunk_high_bytes = 32;
@@ -407,31 +389,14 @@ struct Avx512Kernel : Avx512, BaselinePaths {
         return avx512_utf8_syllable_chunk(in, out, group_open, classes);
     }
 
-    // The texts of the syllables at eight places, of the lanes given.
-    static __m512i texts_of(__mmask8 lanes, __m128i places) {
-        return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), lanes,
-                                           _mm512_maskz_cvtepu16_epi64(0xFF, places),
-                                           laid_out_syllable_texts.texts, 8);
-    }
-
     // The codes at bytes 2..63 of a chunk of 32 syllables, each after a
-    // syllable: eight codes' texts from one gather, packed by the marks they
-    // carry with one compress into a register and one store. Writes up to 64
-    // bytes past its output.
+    // syllable: each text one load from the texts table and one store, as
+    // in the AVX2 kernel. On Zen 5 the syllables corpus ran as fast or
+    // faster so (1.00x to 1.06x in paired runs) than with eight texts to a
+    // gather (vpgatherqq) packed by one compress into a register and one
+    // store, with one table less. Writes up to 8 bytes past its output.
     static char* put_syllables_after_syllable(const unsigned char* in, char* out) {
-        const __m512i codes = _mm512_loadu_si512(in);
-        const __m512i places = syllable_places(codes);
-        const __m512i pieces[4] = {texts_of(0xFE, _mm512_maskz_extracti32x4_epi32(0xF, places, 0)),
-                                   texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 1)),
-                                   texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 2)),
-                                   texts_of(0xFF, _mm512_maskz_extracti32x4_epi32(0xF, places, 3))};
-        for (const __m512i texts : pieces) {
-            const auto marks = static_cast<std::uint64_t>(_mm_cvtsi128_si64(
-                _mm512_maskz_cvtepi64_epi8(0xFF, _mm512_maskz_srli_epi64(0xFF, texts, 56))));
-            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(marks, texts));
-            out += __builtin_popcountll(marks);
-        }
-        return out;
+        return avx2_put_syllables_after_syllable(in, out);
     }
 
     // The markers of a chunk of 32 codes of the Hanja rows, every one

@@ -21,7 +21,7 @@ fault group-left-open test avx512 "$kernel_tests" convert/kernels/avx512.cpp \
     $'        if (policy == Unmapped::hidden)\n            return out;\n        out = writer.put_group_end(out);\n'
 
 fault five-letter-text-cut test avx2 "$kernel_tests" convert/kernels/syllable_texts.hpp \
-    "avx2, a chunk of 32 syllables: a syllable of five letters after the chunk's first code loses its last letter" \
+    "avx2 and avx512, a chunk of 32 syllables: a syllable of five letters after the chunk's first code loses its last letter" \
     'std::uint64_t{text.count} << text_length_shift;' \
     'std::uint64_t{text.count - (text.count == 5)} << text_length_shift;'
 
