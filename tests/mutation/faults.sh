@@ -75,7 +75,7 @@ control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks
     'inline constexpr int dense_chunk_high_bytes = 40;' \
     'inline constexpr int dense_chunk_high_bytes = 41;'
 
-unfold_group_tests='UnfoldGroupRuns.*'
+unfold_group_tests='Kernels/UnfoldGroupRuns.*'
 
 fault bracket-closed-too-far test - "$unfold_group_tests" convert/tarnel_groups.hpp \
     "runs of groups: a \"[\" or \"<\" whose \"]\" or \">\" lies nine to twelve bytes on is taken as plain text, though a marker closes there" \
