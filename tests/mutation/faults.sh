@@ -8,9 +8,11 @@
 # BUILD is the preset whose build runs the tests ("test", or "asan" for a
 # fault that only the sanitizers see), KERNEL the kernel that the faulty code
 # belongs to ("-" for none: a fault in a kernel that the CPU cannot run is not
-# run), FILTER the tests run (a GoogleTest filter), WHAT what the fault
-# breaks. A control is the same, but must
-# survive: it changes how fast the code runs, not what it writes.
+# run), FILTER the tests run (a GoogleTest filter; of the suites run once a
+# kernel, only KERNEL's instances), WHAT what the fault breaks. A control is
+# the same, but must survive, under every kernel: it changes how fast the
+# code runs, not what it writes. The faults of one file follow each other:
+# each file put back costs the build a rebuild of all that includes it.
 
 kernel_tests='KernelEdges.*:Kernels/*:KernelChoice.ProgramsRunEveryKernelAlike'
 utf8_tests='Kernels/Utf8*:Cases/Utf8Case.*'
@@ -19,6 +21,11 @@ fault group-left-open test avx512 "$kernel_tests" convert/kernels/avx512.cpp \
     "avx512, -x: a group of syllables stays open across a chunk of 32 Hanja codes, and the syllables after them join it" \
     $'        out = writer.put_group_end(out);\n        if (policy == Unmapped::hidden)\n            return out;\n' \
     $'        if (policy == Unmapped::hidden)\n            return out;\n        out = writer.put_group_end(out);\n'
+
+fault utf8-syllable-path-final test avx512 "$utf8_tests" convert/kernels/avx512.cpp \
+    "avx512 UTF-8 syllable path: a chunk that ends in a syllable without a final is taken as ending in one with a final, so a final jamo after it stands alone" \
+    'takes_final = tables::syllable_parts(number).final == 0;' \
+    'takes_final = tables::syllable_parts(number).final != 0;'
 
 fault five-letter-text-cut test avx2 "$kernel_tests" convert/kernels/syllable_texts.hpp \
     "avx2, a chunk of 32 syllables: a syllable of five letters after the chunk's first code loses its last letter" \
@@ -40,6 +47,11 @@ fault form-at-segment-start test avx512 "$kernel_tests" convert/kernels/walk_chu
     'std::uint64_t syllables_before = std::uint64_t{writer.form() == Form::after_syllable} << 62;' \
     'std::uint64_t syllables_before = 0;'
 
+control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
+    "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
+    'inline constexpr int dense_chunk_high_bytes = 40;' \
+    'inline constexpr int dense_chunk_high_bytes = 41;'
+
 fault margin-cut asan - "$utf8_tests" convert/kernels/walk_utf8.hpp \
     "UTF-8 walk: a chunk is taken with too few bytes after it for its last sequence and the run copy, which read past the block (output unchanged)" \
     'std::max<std::size_t>(3, Vector::least_copy);' \
@@ -49,16 +61,6 @@ fault spill-unchecked test - "$utf8_tests" convert/kernels/walk_utf8.hpp \
     "UTF-8 walk: a sequence from a chunk's last byte is taken as well formed without a look at its second byte past the chunk" \
     '(spilled & ~(is_continuation(p[64]) | is_continuation(p[65]) << 1)) == 0;' \
     '(spilled & ~(is_continuation(p[64]) | 2U)) == 0;'
-
-fault utf8-syllable-path-final test avx512 "$utf8_tests" convert/kernels/avx512.cpp \
-    "avx512 UTF-8 syllable path: a chunk that ends in a syllable without a final is taken as ending in one with a final, so a final jamo after it stands alone" \
-    'takes_final = tables::syllable_parts(number).final == 0;' \
-    'takes_final = tables::syllable_parts(number).final != 0;'
-
-control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
-    "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
-    'inline constexpr int dense_chunk_high_bytes = 40;' \
-    'inline constexpr int dense_chunk_high_bytes = 41;'
 
 unfold_group_tests='UnfoldGroupRuns.*'
 
