@@ -4,7 +4,7 @@
 # survives, if the control does not, or if a fault's text is no longer found.
 #
 #   tests/mutation/run.sh [WORK_DIR]     (default: build/mutation)
-#   tests/mutation/run.sh --in-place [LOG_DIR]
+#   tests/mutation/run.sh --in-place [--source-tested] [LOG_DIR]
 #
 # By default the faults go into a copy of the source, built incrementally in
 # build dirs that later runs reuse. --in-place plants them in the working
@@ -12,13 +12,24 @@
 # configure them (warnings as errors), so that a run that builds those trees
 # anyway (CI, on a fresh clone) compiles the source once, not twice; each
 # file is put back after its fault, and on any exit.
+#
+# Before the first fault of each build and filter, the same tests run on the
+# unchanged source, which must pass them. --source-tested leaves that out,
+# for a caller that runs the whole suites of the same builds of the same
+# source itself and fails if they fail (CI: the asan suite before, the test
+# suite after).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 in_place=
-if [ "${1-}" = --in-place ]; then
-    in_place=yes
+source_tested=
+while (($#)); do
+    case $1 in
+        --in-place) in_place=yes ;;
+        --source-tested) source_tested=yes ;;
+        *) break ;;
+    esac
     shift
-fi
+done
 work=$(mkdir -p "${1:-$root/build/mutation}" && cd "${1:-$root/build/mutation}" && pwd)
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 # The tests of a fault run as this many shards side by side, one a core.
@@ -123,7 +134,7 @@ plant() { # kind name preset kernel filter file what search replace
     fi
     # The same tests pass on the unchanged source, or a failure would prove
     # nothing about the fault: asked once for each build and filter.
-    if [[ -z "${sound["$preset $filter"]-}" ]]; then
+    if [[ -z "$source_tested" && -z "${sound["$preset $filter"]-}" ]]; then
         build "$preset"
         if ! run_tests "$preset" "$filter" "$work/unchanged.log"; then
             tail -n 30 "$work/unchanged.log"
