@@ -8,9 +8,11 @@
 # BUILD is the preset whose build runs the tests ("test", or "asan" for a
 # fault that only the sanitizers see), KERNEL the kernel that the faulty code
 # belongs to ("-" for none: a fault in a kernel that the CPU cannot run is not
-# run), FILTER the tests run (a GoogleTest filter), WHAT what the fault
-# breaks. A control is the same, but must
-# survive: it changes how fast the code runs, not what it writes.
+# run), FILTER the tests run (a GoogleTest filter; of the suites run once a
+# kernel, only KERNEL's instances), WHAT what the fault breaks. A control is
+# the same, but must survive, under every kernel: it changes how fast the
+# code runs, not what it writes. The faults of one file follow each other:
+# each file put back costs the build a rebuild of all that includes it.
 
 kernel_tests='KernelEdges.*:Kernels/*:KernelChoice.ProgramsRunEveryKernelAlike'
 utf8_tests='Kernels/Utf8*:Cases/Utf8Case.*'
@@ -39,6 +41,11 @@ fault form-at-segment-start test avx512 "$kernel_tests" convert/kernels/walk_chu
     "segment walk: a segment that begins with a syllable while the group is open writes it in the form after anything else, opening a second group" \
     'std::uint64_t syllables_before = std::uint64_t{writer.form() == Form::after_syllable} << 62;' \
     'std::uint64_t syllables_before = 0;'
+
+control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
+    "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
+    'inline constexpr int dense_chunk_high_bytes = 40;' \
+    'inline constexpr int dense_chunk_high_bytes = 41;'
 
 fault margin-cut asan - "$utf8_tests" convert/kernels/walk_utf8.hpp \
     "UTF-8 walk: a chunk is taken with too few bytes after it for its last sequence and the run copy, which read past the block (output unchanged)" \
@@ -69,11 +76,6 @@ fault utf8-slot-close-before-syllable test avx512 "$utf8_tests" convert/kernels/
     "avx512 UTF-8 syllable path: a chunk that begins with a syllable while the group is open closes it first, so a \"}\" splits the group" \
     'out += static_cast<std::size_t>(group_open) & ~syllables & 1U;' \
     'out += static_cast<std::size_t>(group_open) & 1U;'
-
-control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
-    "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
-    'inline constexpr int dense_chunk_high_bytes = 40;' \
-    'inline constexpr int dense_chunk_high_bytes = 41;'
 
 unfold_group_tests='Kernels/UnfoldGroupRuns.*'
 
