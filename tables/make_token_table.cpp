@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generated_lines.hpp"
 #include "ks_unicode.hpp"
 #include "token_table.hpp"
 
@@ -401,23 +402,6 @@ Outputs make_token_outputs(const SymbolRows& rows, const SyllableOrder& order) {
 }
 
 // ---- Writing ----------------------------------------------------------------------
-
-// Entries in lines of at most 100 characters.
-void put_entry(std::string& out, std::string& line, const std::string& entry) {
-    if (line.size() + entry.size() > 100) {
-        out += line + "\n";
-        line.clear();
-    }
-    line += entry;
-}
-
-template <typename Values>
-void put_numbers(std::string& out, const Values& values) {
-    std::string line;
-    for (const auto value : values)
-        put_entry(out, line, std::to_string(value) + ",");
-    out += line + "\n";
-}
 
 // A C++ string literal of `length` bytes: printable ASCII as itself, every
 // other byte as three octal digits, which no next character can extend.

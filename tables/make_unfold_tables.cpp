@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "generated_lines.hpp"
 #include "jis_x0208.hpp"
 #include "ks_unicode.hpp"
 #include "letters.hpp"
@@ -406,23 +407,6 @@ bool jamo_are_compatibility_jamo(const std::array<std::uint16_t, ks_code_slots>&
 }
 
 // ---- Writing them out ---------------------------------------------------------------
-
-// Entries in lines of at most 100 characters.
-void put_entry(std::string& out, std::string& line, const std::string& entry) {
-    if (line.size() + entry.size() > 100) {
-        out += line + "\n";
-        line.clear();
-    }
-    line += entry;
-}
-
-template <typename Values>
-void put_numbers(std::string& out, const Values& values) {
-    std::string line;
-    for (const auto value : values)
-        put_entry(out, line, std::to_string(value) + ",");
-    out += line + "\n";
-}
 
 void put_hex_numbers(std::string& out, const std::array<std::uint64_t, tail_slots>& values) {
     std::string line;
