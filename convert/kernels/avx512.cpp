@@ -178,7 +178,6 @@ constexpr SyllableLayout make_syllable_layout() {
 constexpr SyllableLayout syllable_layout = make_syllable_layout();
 static_assert(third_letter_offset + medial_count <= 128 && final_base + 28 <= 64);
 
-
 // The syllable path takes chunks with at least this many high bytes.
 inline constexpr int syllable_chunk_high_bytes = 32;
 
