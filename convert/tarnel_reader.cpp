@@ -600,9 +600,11 @@ TarnelReader::TarnelReader(UnfoldOptions options, std::size_t group_limit)
     : TarnelReader(options, default_kernel(), group_limit) {}
 
 TarnelReader::TarnelReader(UnfoldOptions options, const Kernel& kernel, std::size_t group_limit)
-    : options_(options), group_limit_(std::min(group_limit, default_group_limit)),
-      group_run_(group_limit_ >= 64 ? group_paths_of(kernel).group_run : nullptr),
-      ks_markers_(group_paths_of(kernel).ks_markers) {}
+    : options_(options), group_limit_(std::min(group_limit, default_group_limit)) {
+    const GroupPaths paths = group_paths_of(kernel);
+    group_run_ = group_limit_ >= 64 ? paths.group_run : nullptr;
+    ks_markers_ = paths.ks_markers;
+}
 
 // Converts [p, end) and returns where it stopped: `end`, or, unless
 // `at_end`, the first byte of a construct that the bytes up to `end` do not

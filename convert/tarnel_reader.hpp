@@ -96,10 +96,10 @@ private:
     // The reader of runs of groups of the kernel, or null where the group
     // limit is too small for them.
     const unsigned char* (*group_run_)(const unsigned char* p, const unsigned char* end,
-                                       char*& out);
+                                       char*& out) = nullptr;
     // The reader of markers eight at a time of the kernel, or null.
     const unsigned char* (*ks_markers_)(const unsigned char* p, const unsigned char* end,
-                                        char*& out);
+                                        char*& out) = nullptr;
     Context context_ = Context::text; // at the end of what has been read
     bool in_control_word_ = false;    // the last block ended in a control word's letters
     std::uint64_t problems_ = 0;

@@ -14,10 +14,7 @@
 // headers is built for the baseline and inlined.
 #pragma once
 
-#if !defined(HANFOLD_KERNEL_BASE)
-#error "include kernel_base.hpp before the target region"
-#endif
-
+// chunk_ops.hpp checks that kernel_base.hpp came first.
 #include "isa/chunk_ops.hpp"
 
 namespace hanfold {

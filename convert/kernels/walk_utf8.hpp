@@ -27,10 +27,7 @@
 // region and includes this, as for walk_chunks.hpp.
 #pragma once
 
-#if !defined(HANFOLD_KERNEL_BASE)
-#error "include kernel_base.hpp before the target region"
-#endif
-
+// chunk_ops.hpp checks that kernel_base.hpp came first.
 #include "isa/chunk_ops.hpp"
 
 namespace hanfold {
