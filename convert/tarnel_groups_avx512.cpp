@@ -243,6 +243,16 @@ std::uint32_t put_block_syllables(const unsigned char* p, std::uint64_t starts,
     return bad_lanes & present;
 }
 
+// The `size` bytes of syllables' UTF-8 at `texts` copied to `out`, in one
+// copy of 64 bytes where they fit (a group of more than 21 syllables in a
+// block does not).
+char* put_syllable_texts(char* out, const unsigned char* texts, std::size_t size) {
+    _mm512_storeu_si512(out, _mm512_loadu_si512(texts));
+    if (size > 64)
+        _mm512_storeu_si512(out + 64, _mm512_loadu_si512(texts + 64));
+    return out + size;
+}
+
 // Where a syllable whose letters go on into the block of `next` ends there:
 // at its first byte that is no letter, or at the next syllable's initial,
 // the consonant before a vowel.
@@ -404,19 +414,15 @@ const unsigned char* put_group_run_avx512(const unsigned char* p, const unsigned
             const auto from = static_cast<unsigned>(_tzcnt_u64(runs));
             runs = _blsr_u64(runs);
             const auto through = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(starts, from)));
-            _mm512_storeu_si512(block_out, _mm512_loadu_si512(utf8 + std::size_t{3} * before));
-            block_out += std::size_t{3} * (through - before);
+            block_out = put_syllable_texts(block_out, utf8 + std::size_t{3} * before,
+                                           std::size_t{3} * (through - before));
             before = through;
             const auto to = static_cast<unsigned>(_tzcnt_u64(~plain & (~std::uint64_t{0} << from)));
             _mm512_storeu_si512(block_out, _mm512_loadu_si512(p + from));
             block_out += to - from;
         }
-        const std::size_t last = std::size_t{3} * (count - before);
-        _mm512_storeu_si512(block_out, _mm512_loadu_si512(utf8 + std::size_t{3} * before));
-        if (last > 64)
-            _mm512_storeu_si512(block_out + 64,
-                                _mm512_loadu_si512(utf8 + std::size_t{3} * before + 64));
-        block_out += last;
+        block_out = put_syllable_texts(block_out, utf8 + std::size_t{3} * before,
+                                       std::size_t{3} * (count - before));
 
         // Stops are after a byte: bit n stands for the place past byte n.
         const auto fault = static_cast<unsigned>(_tzcnt_u64(faults));

@@ -27,6 +27,16 @@ inline std::string random_codes(Random& random, std::size_t count) {
     return codes;
 }
 
+// Syllable codes of two letters, the shortest, `count` of them: a block of
+// the reader holds up to 32.
+inline std::string short_codes(Random& random, std::size_t count) {
+    static constexpr const char* codes[] = {"ga", "na", "do", "ru", "mi", "by", "se", "'a", "ji"};
+    std::string text;
+    for (std::size_t n = 0; n < count; ++n)
+        text += codes[random.below(std::size(codes))];
+    return text;
+}
+
 inline std::string group_runs_text(Random& random, std::size_t chains) {
     // Plain text of every length a window holds and past it, and brackets,
     // angles and backslashes in it that begin something or nothing: a "]"
@@ -81,7 +91,11 @@ inline std::string group_runs_text(Random& random, std::size_t chains) {
                 text += stops[random.below(std::size(stops))];
             const std::size_t syllables =
                 random.below(8) == 0 ? 12 + random.below(20) : 1 + random.below(6);
-            text += "\\hg{" + random_codes(random, syllables) + "}";
+            // Now and then more short syllables than one copy of 64 bytes holds.
+            text += "\\hg{" +
+                    (random.below(10) == 0 ? short_codes(random, 20 + random.below(13))
+                                           : random_codes(random, syllables)) +
+                    "}";
             text += plains[random.below(std::size(plains))];
         }
         text += "\n";

@@ -302,7 +302,8 @@ TEST_P(UnfoldGroupRuns, PiecesInPlainTextAtEveryPlace) {
     const std::string pieces[] = {"[k]",        "<[a-rae]-a-i>", "[U+10FFFF]", "[0xb0a1]",
                                   "<ae>",       "[123456789]",   "[",          "<",
                                   "\\\\hg{ga}", "\\\\",          "\\foo",      "\\\x88\x9f",
-                                  "}[k]",       "\\item[a]",     "\\\\[2pt]",  "\x88\x9f"};
+                                  "}[k]",       "\\item[a]",     "\\\\[2pt]",  "\x88\x9f",
+                                  "\\<ae>",     "\\[k]",         "x [k]",      ". \t[k]"};
     for (const std::string& piece : pieces)
         for (std::size_t before = 0; before < 140; ++before) {
             const std::string input = "\\hg{han} " + std::string(before, 'y') + piece +
