@@ -8,9 +8,7 @@
 
 namespace hanfold {
 
-// The groups from the "\\hg{" at `p` on, and the plain text between them,
-// block after block while the next 128 bytes lie before `end` and nothing in
-// them needs the reader: the end of what was taken, or null for nothing.
+// put_group_run with a window's masks in a few compares.
 const unsigned char* put_group_run_avx512(const unsigned char* p, const unsigned char* end,
                                           char*& out);
 
