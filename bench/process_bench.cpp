@@ -11,7 +11,7 @@
 // OTHER programs, such as an earlier build of hanfold, run in the same rounds
 // for a paired comparison.
 //
-// process_bench --tarnel HANUNFOLD TARNEL_FILE KS_FILE [ROUNDS]
+// process_bench --tarnel HANUNFOLD TARNEL_FILE KS_FILE [ROUNDS [OTHER...]]
 //
 // With --tarnel, HANUNFOLD reads TARNEL_FILE, hanfold's output for KS_FILE,
 // and iconv -f EUC-KR -t UTF-8 reads KS_FILE itself: both make the same text,
@@ -79,8 +79,9 @@ int main(int argc, char** argv) {
     const char* ks_file = nullptr;
     if (tarnel) {
         if (argc < 4) {
-            std::fputs("usage: process_bench --tarnel HANUNFOLD TARNEL_FILE KS_FILE [ROUNDS]\n",
-                       stderr);
+            std::fputs(
+                "usage: process_bench --tarnel HANUNFOLD TARNEL_FILE KS_FILE [ROUNDS [OTHER...]]\n",
+                stderr);
             return 2;
         }
         ks_file = argv[3];

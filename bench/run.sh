@@ -3,7 +3,7 @@
 # build/bench/corpus, and a fifth from the system's Korean message catalogs
 # where msgunfmt (gettext) is installed, and runs the whole-process benchmark
 # on each, with each kernel forced beside the default; then uhanfold on them
-# in UTF-8, likewise, and hanunfold on hanfold's output for each.
+# in UTF-8, and hanunfold on hanfold's output for each, likewise.
 # Usage: bench/run.sh [MEGABYTES] [ROUNDS]
 set -eu
 size=${1:-256}
@@ -17,21 +17,23 @@ cpu=$(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -n 1)
 family=$(sed -n 's/^cpu family[^:]*: //p' /proc/cpuinfo | head -n 1)
 echo "machine: $(getconf _NPROCESSORS_ONLN) cores, this run on $(nproc), $(uname -m), $cpu (family ${family:-?})"
 # Every kernel that runs here, in the same paired run as the default choice,
-# for hanfold and uhanfold alike: hanfold lists them when HANFOLD_KERNEL
+# for the three programs alike: hanfold lists them when HANFOLD_KERNEL
 # names none.
 kernels=$(HANFOLD_KERNEL=- build/bench/hanfold </dev/null 2>&1 | sed -n 's/.*these do: //p')
 wrappers=$(mktemp -d)
 trap 'rm -rf "$wrappers"' EXIT
 others=""
 utf8_others=""
+tarnel_others=""
 for kernel in $kernels; do
-    for program in hanfold uhanfold; do
+    for program in hanfold uhanfold hanunfold; do
         printf '#!/bin/sh\nHANFOLD_KERNEL=%s exec "%s" "$@"\n' "$kernel" "$PWD/build/bench/$program" \
             > "$wrappers/$program-$kernel"
         chmod +x "$wrappers/$program-$kernel"
     done
     others="$others $wrappers/hanfold-$kernel"
     utf8_others="$utf8_others $wrappers/uhanfold-$kernel"
+    tarnel_others="$tarnel_others $wrappers/hanunfold-$kernel"
 done
 echo "kernels: $kernels (hanfold chose the last)"
 kinds="realistic mixed syllables hanja"
@@ -79,10 +81,11 @@ for kind in $kinds; do
 done
 # hanunfold on hanfold's output for each, against iconv -f EUC-KR -t UTF-8 on
 # the KS text itself: the same text made in two ways.
-for kind in realistic mixed syllables hanja; do
+for kind in $kinds; do
     file="$corpus/$kind-$size.ks"
     [ -f "$file.tex" ] || build/bench/hanfold < "$file" > "$file.tex"
-    "$bin/process_bench" --tarnel build/bench/hanunfold "$file.tex" "$file" "$rounds"
+    # shellcheck disable=SC2086 # one word per wrapper
+    "$bin/process_bench" --tarnel build/bench/hanunfold "$file.tex" "$file" "$rounds" $tarnel_others
     echo
 done
 # Peak memory does not grow with the input: 1 MB against 1 GB.
