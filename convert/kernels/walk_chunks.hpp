@@ -41,8 +41,9 @@ inline constexpr int dense_chunk_high_bytes = 40;
 // - hanja_spelling: spell_hanja(in, out, writer) writes such a chunk of Hanja;
 // - segment_walk: put_code_entries(...) packs a chunk's codes into the segment
 //   walk's list (walk_segment);
-// - syllable_path: syllable_chunk(in, out, group_open, high) writes a chunk
-//   of syllables and ASCII in the vector unit.
+// - syllable_path: syllable_chunk(in, out, group_open, high, pair) writes a
+//   chunk of syllables and ASCII in the vector unit, or two where `pair`
+//   says that the chunk after it is readable too.
 template <typename Vector>
 constexpr bool checked_paths() {
     static_assert(Vector::syllable_run_texts == requires(const unsigned char* in, char* out) {
@@ -62,7 +63,7 @@ constexpr bool checked_paths() {
     });
     static_assert(Vector::syllable_path ==
                   requires(const unsigned char* in, char* out, std::uint64_t high) {
-                      Vector::syllable_chunk(in, out, false, high);
+                      Vector::syllable_chunk(in, out, false, high, false);
                   });
     return true;
 }
@@ -294,7 +295,8 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
         const std::uint64_t high = Vector::high_bit_mask(in);
         if constexpr (Vector::syllable_path) {
             const auto [consumed, chunk_out, group_open] =
-                Vector::syllable_chunk(in, out, writer.form() == Form::after_syllable, high);
+                Vector::syllable_chunk(in, out, writer.form() == Form::after_syllable, high,
+                                       remaining() >= ks_kernel_margin + chunk_size);
             if (consumed != 0) [[likely]] {
                 in += consumed;
                 out = chunk_out;
