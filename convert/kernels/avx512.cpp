@@ -283,28 +283,37 @@ struct Avx512Kernel : Avx512, BaselinePaths {
     };
 
     // The entries of the chunk's syllables: word lane j of the chunk is lane
-    // j of the first 16 or of the second, zero where it holds no syllable. A
-    // chunk of fewer than 32 high bytes has at most 16 codes, packed into one
-    // gather and spread back by two expands.
+    // j of the first 16 or of the second; any value where it holds no
+    // syllable. Each entry is a scalar load, its place read back from a
+    // store of the places and the entries read back as vectors: on Zen 5 as
+    // fast as 16-lane gathers (vpgatherdd), which are slower on Intel and Zen
+    // 4 and stall the walk behind them. A chunk of fewer than 32 high bytes
+    // has at most 16 codes, packed into one piece of 16 and spread back by
+    // two expands.
     static EntryHalves slot_entries(const unsigned char* in, const SlotMasks& masks,
                                     std::uint64_t high) {
         const std::uint32_t* const table = syllable_layout.entries;
         const __m512i bytes = _mm512_loadu_si512(in);
         const __m512i codes = _mm512_mask_blend_epi16(masks.odd, bytes, _mm512_loadu_si512(in + 1));
-        const __m512i places = syllable_places(codes);
         const __mmask32 lanes = masks.even | masks.odd;
-        // The zero-masking forms: gcc 12 takes the plain ones' undefined
-        // upper lanes for uninitialised values.
-        const auto gather = [table](__m256i half_places, __mmask16 half_lanes) {
-            return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), half_lanes,
-                                               _mm512_maskz_cvtepu16_epi32(0xFFFF, half_places),
-                                               table, 4);
+        // The places where no syllable is are 0, inside the table.
+        alignas(64) std::uint16_t places[32];
+        alignas(64) std::uint32_t entries[32];
+        const auto look_up_entries = [&](std::size_t count) {
+#pragma GCC unroll 32
+            for (std::size_t n = 0; n < count; ++n) {
+                std::uint32_t entry;
+                std::memcpy(&entry, table + places[n], sizeof entry);
+                // Kept scalar: the compiler would make the loop a gather.
+                asm("" : "+r"(entry));
+                entries[n] = entry;
+            }
         };
         if (count_bits(high) < 32) {
+            _mm512_store_si512(places, _mm512_maskz_compress_epi16(lanes, syllable_places(codes)));
+            look_up_entries(16);
+            const __m512i packed = _mm512_load_si512(entries);
             const auto low_lanes = static_cast<__mmask16>(lanes);
-            const __m512i packed = gather(_mm512_maskz_extracti64x4_epi64(
-                                              0xFF, _mm512_maskz_compress_epi16(lanes, places), 0),
-                                          static_cast<__mmask16>((1U << count_bits(lanes)) - 1));
             const __m512i rest = _mm512_maskz_permutexvar_epi32(
                 0xFFFF,
                 _mm512_add_epi32(_mm512_load_si512(lane_numbers.lanes),
@@ -313,10 +322,9 @@ struct Avx512Kernel : Avx512, BaselinePaths {
             return {_mm512_maskz_expand_epi32(low_lanes, packed),
                     _mm512_maskz_expand_epi32(static_cast<__mmask16>(lanes >> 16), rest)};
         }
-        return {
-            gather(_mm512_maskz_extracti64x4_epi64(0xFF, places, 0), static_cast<__mmask16>(lanes)),
-            gather(_mm512_maskz_extracti64x4_epi64(0xFF, places, 1),
-                   static_cast<__mmask16>(lanes >> 16))};
+        _mm512_store_si512(places, _mm512_maskz_mov_epi16(lanes, syllable_places(codes)));
+        look_up_entries(32);
+        return {_mm512_load_si512(entries), _mm512_load_si512(entries + 16)};
     }
 
     // The bytes of a 64-byte table at `places`.
@@ -386,37 +394,46 @@ struct Avx512Kernel : Avx512, BaselinePaths {
     }
 
     // A chunk at `in` (which begins a token) of syllables and ASCII bytes,
-    // written with no lookup or store per code, and where `pair` says that
-    // the chunk after it is readable and that chunk is syllables and ASCII
-    // too, both: the second's entries are gathered before the first's slots
-    // are stored. Writes up to 64 bytes past its output.
+    // written with no lookup or store per code, and the chunks of that kind
+    // after it while `room`, the bytes from `in`, leaves the walk's margin
+    // after them: each chunk's entries are read before the chunk before it
+    // is stored, so that their loads wait for no store. Writes up to 64
+    // bytes past its output.
     static SyllableChunk syllable_chunk(const unsigned char* in, char* out, bool group_open,
-                                        std::uint64_t high, bool pair) {
-        // A chunk of codes alone has faster paths, and one of ASCII alone is
-        // one copy.
-        if (high == 0 || high == ~std::uint64_t{0})
-            return {0, out, group_open};
-        const SlotMasks first = slot_masks(in, high, group_open);
-        if (!first.taken)
-            return {0, out, group_open};
-        const EntryHalves first_entries = slot_entries(in, first, high);
-        const bool first_open = ends_in_syllable(first);
-        // Measured on Zen 5: the pairs gain on the catalogs' sparse chunks and
-        // lose on prose's dense ones.
-        if (pair && count_bits(high) < 32) {
-            const unsigned char* const next = in + first.end;
-            const std::uint64_t next_high = high_bit_mask(next);
-            if (next_high != ~std::uint64_t{0}) {
-                const SlotMasks second = slot_masks(next, next_high, first_open);
-                if (second.taken) {
-                    const EntryHalves second_entries = slot_entries(next, second, next_high);
-                    out = put_slots(in, out, first, first_entries);
-                    out = put_slots(next, out, second, second_entries);
-                    return {first.end + second.end, out, ends_in_syllable(second)};
-                }
-            }
+                                        std::uint64_t high, std::size_t room) {
+        // A chunk of ASCII alone is one copy, which closes an open group.
+        if (high == 0) {
+            *out = '}';
+            out += group_open;
+            _mm512_storeu_si512(out, _mm512_loadu_si512(in));
+            return {chunk_size, out + chunk_size, false};
         }
-        return {first.end, put_slots(in, out, first, first_entries), first_open};
+        // A chunk of codes alone has faster paths.
+        if (high == ~std::uint64_t{0})
+            return {0, out, group_open};
+        SlotMasks masks = slot_masks(in, high, group_open);
+        if (!masks.taken)
+            return {0, out, group_open};
+        EntryHalves entries = slot_entries(in, masks, high);
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t next_at = at + masks.end;
+            if (room - next_at < ks_kernel_margin)
+                break;
+            const std::uint64_t next_high = high_bit_mask(in + next_at);
+            if (next_high == ~std::uint64_t{0})
+                break;
+            const SlotMasks next = slot_masks(in + next_at, next_high, ends_in_syllable(masks));
+            if (!next.taken)
+                break;
+            const EntryHalves next_entries = slot_entries(in + next_at, next, next_high);
+            out = put_slots(in + at, out, masks, entries);
+            at = next_at;
+            masks = next;
+            entries = next_entries;
+        }
+        out = put_slots(in + at, out, masks, entries);
+        return {at + masks.end, out, ends_in_syllable(masks)};
     }
 
     static Utf8SyllableChunk utf8_syllable_chunk(const unsigned char* in, char* out,

@@ -41,9 +41,9 @@ inline constexpr int dense_chunk_high_bytes = 40;
 // - hanja_spelling: spell_hanja(in, out, writer) writes such a chunk of Hanja;
 // - segment_walk: put_code_entries(...) packs a chunk's codes into the segment
 //   walk's list (walk_segment);
-// - syllable_path: syllable_chunk(in, out, group_open, high, pair) writes a
-//   chunk of syllables and ASCII in the vector unit, or two where `pair`
-//   says that the chunk after it is readable too.
+// - syllable_path: syllable_chunk(in, out, group_open, high, room) writes a
+//   chunk of syllables and ASCII in the vector unit, and the chunks of that
+//   kind after it that the `room` bytes from `in` leave the walk's margin.
 template <typename Vector>
 constexpr bool checked_paths() {
     static_assert(Vector::syllable_run_texts == requires(const unsigned char* in, char* out) {
@@ -63,7 +63,7 @@ constexpr bool checked_paths() {
     });
     static_assert(Vector::syllable_path ==
                   requires(const unsigned char* in, char* out, std::uint64_t high) {
-                      Vector::syllable_chunk(in, out, false, high, false);
+                      Vector::syllable_chunk(in, out, false, high, std::size_t{0});
                   });
     return true;
 }
@@ -294,9 +294,8 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     while (remaining() >= ks_kernel_margin) {
         const std::uint64_t high = Vector::high_bit_mask(in);
         if constexpr (Vector::syllable_path) {
-            const auto [consumed, chunk_out, group_open] =
-                Vector::syllable_chunk(in, out, writer.form() == Form::after_syllable, high,
-                                       remaining() >= ks_kernel_margin + chunk_size);
+            const auto [consumed, chunk_out, group_open] = Vector::syllable_chunk(
+                in, out, writer.form() == Form::after_syllable, high, remaining());
             if (consumed != 0) [[likely]] {
                 in += consumed;
                 out = chunk_out;
