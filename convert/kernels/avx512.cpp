@@ -380,7 +380,7 @@ struct Avx512Kernel : Avx512, BaselinePaths {
         _mm256_store_si256(reinterpret_cast<__m256i*>(slot_marks), packed_marks);
 
         // A group that the chunk's first syllable opens begins before it.
-        std::memcpy(out, "\\h", 2);
+        std::memcpy(out, group_start, 2);
         out += 2 * (masks.opens & 1U);
         for (std::size_t round = 0; round < 4; ++round) {
             const __m512i spread = _mm512_load_si512(layout.spread[round]);
