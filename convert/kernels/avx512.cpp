@@ -284,28 +284,35 @@ struct Avx512Kernel : Avx512, BaselinePaths {
 
     // The entries of the chunk's syllables: word lane j of the chunk is lane
     // j of the first 16 or of the second; any value where it holds no
-    // syllable. A chunk of fewer than 32 high bytes has at most 16 codes,
-    // whose places are packed into one gather and the entries spread back by
-    // two expands. A denser chunk's entries are scalar loads, their places
-    // read back from a store and the entries read back as vectors: on Zen 5
-    // prose ran 4% faster so than with two gathers, and the sparse chunks 8%
-    // slower.
+    // syllable. Each entry is a scalar load, its place read back from a
+    // store of the places and the entries read back as vectors: on Zen 5 as
+    // fast as 16-lane gathers (vpgatherdd), which are slower on Intel and Zen
+    // 4 and stall the walk behind them. A chunk of fewer than 32 high bytes
+    // has at most 16 codes, packed into one piece of 16 and spread back by
+    // two expands.
     static EntryHalves slot_entries(const unsigned char* in, const SlotMasks& masks,
                                     std::uint64_t high) {
         const std::uint32_t* const table = syllable_layout.entries;
         const __m512i bytes = _mm512_loadu_si512(in);
         const __m512i codes = _mm512_mask_blend_epi16(masks.odd, bytes, _mm512_loadu_si512(in + 1));
         const __mmask32 lanes = masks.even | masks.odd;
+        // The places where no syllable is are 0, inside the table.
+        alignas(64) std::uint16_t places[32];
+        alignas(64) std::uint32_t entries[32];
+        const auto look_up_entries = [&](std::size_t count) {
+#pragma GCC unroll 32
+            for (std::size_t n = 0; n < count; ++n) {
+                std::uint32_t entry;
+                std::memcpy(&entry, table + places[n], sizeof entry);
+                // Kept scalar: the compiler would make the loop a gather.
+                asm("" : "+r"(entry));
+                entries[n] = entry;
+            }
+        };
         if (count_bits(high) < 32) {
-            // The zero-masking forms: gcc 12 takes the plain ones' undefined
-            // upper lanes for uninitialised values.
-            const __m512i packed = _mm512_mask_i32gather_epi32(
-                _mm512_setzero_si512(), 0xFFFF,
-                _mm512_maskz_cvtepu16_epi32(
-                    0xFFFF,
-                    _mm512_maskz_extracti64x4_epi64(
-                        0xFF, _mm512_maskz_compress_epi16(lanes, syllable_places(codes)), 0)),
-                table, 4);
+            _mm512_store_si512(places, _mm512_maskz_compress_epi16(lanes, syllable_places(codes)));
+            look_up_entries(16);
+            const __m512i packed = _mm512_load_si512(entries);
             const auto low_lanes = static_cast<__mmask16>(lanes);
             const __m512i rest = _mm512_maskz_permutexvar_epi32(
                 0xFFFF,
@@ -315,18 +322,8 @@ struct Avx512Kernel : Avx512, BaselinePaths {
             return {_mm512_maskz_expand_epi32(low_lanes, packed),
                     _mm512_maskz_expand_epi32(static_cast<__mmask16>(lanes >> 16), rest)};
         }
-        // The places where no syllable is are 0, inside the table.
-        alignas(64) std::uint16_t places[32];
-        alignas(64) std::uint32_t entries[32];
         _mm512_store_si512(places, _mm512_maskz_mov_epi16(lanes, syllable_places(codes)));
-#pragma GCC unroll 32
-        for (std::size_t n = 0; n < 32; ++n) {
-            std::uint32_t entry;
-            std::memcpy(&entry, table + places[n], sizeof entry);
-            // Kept scalar: the compiler would make the loop a gather.
-            asm("" : "+r"(entry));
-            entries[n] = entry;
-        }
+        look_up_entries(32);
         return {_mm512_load_si512(entries), _mm512_load_si512(entries + 16)};
     }
 
@@ -414,14 +411,6 @@ struct Avx512Kernel : Avx512, BaselinePaths {
         // A chunk of codes alone has faster paths.
         if (high == ~std::uint64_t{0})
             return {0, out, group_open};
-        return syllable_run(in, out, group_open, high, room);
-    }
-
-    // The run of chunks itself, out of line: inlined, it took the registers
-    // of the walk's other paths (Hanja chunks ran 8% slower on Zen 5).
-    [[gnu::noinline]] static SyllableChunk syllable_run(const unsigned char* in, char* out,
-                                                        bool group_open, std::uint64_t high,
-                                                        std::size_t room) {
         SlotMasks masks = slot_masks(in, high, group_open);
         if (!masks.taken)
             return {0, out, group_open};

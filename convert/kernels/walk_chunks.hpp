@@ -275,6 +275,27 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
             last_run == 0 && (((syllables & ~closing) >> last_place) & 1U) != 0};
 }
 
+struct FullChunksWalked {
+    KernelProgress progress{};
+    TarnelWriter writer; // after them
+};
+
+// Chunks whose every byte is high, one after another, each by walk_chunk:
+// out of line for a kernel with the syllable path, whose run of chunks,
+// inlined beside them, took their registers (on Zen 5 chunks of 32 Hanja
+// codes ran 5 to 8% slower so). The writer is taken by value and handed
+// back, so that the caller's never has its address taken.
+template <typename Vector>
+[[gnu::noinline]] FullChunksWalked walk_full_chunks(const unsigned char* in,
+                                                    const unsigned char* end, char* out,
+                                                    TarnelWriter writer) {
+    do
+        walk_chunk<Vector>(in, out, writer, ~std::uint64_t{0});
+    while (static_cast<std::size_t>(end - in) >= ks_kernel_margin &&
+           Vector::high_bit_mask(in) == ~std::uint64_t{0});
+    return {{in, out}, writer};
+}
+
 template <typename Vector>
 KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, char* out,
                            TarnelWriter& block_writer) {
@@ -294,6 +315,13 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     while (remaining() >= ks_kernel_margin) {
         const std::uint64_t high = Vector::high_bit_mask(in);
         if constexpr (Vector::syllable_path) {
+            if (high == ~std::uint64_t{0}) {
+                const FullChunksWalked walked = walk_full_chunks<Vector>(in, end, out, writer);
+                in = walked.progress.in;
+                out = walked.progress.out;
+                writer = walked.writer;
+                continue;
+            }
             const auto [consumed, chunk_out, group_open] = Vector::syllable_chunk(
                 in, out, writer.form() == Form::after_syllable, high, remaining());
             if (consumed != 0) [[likely]] {
