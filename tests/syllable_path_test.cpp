@@ -121,9 +121,8 @@ TEST_P(SyllablePath, EverySyllableOfTheBlock) {
     }
 }
 
-// Sparse text, as in message catalogs: short words among longer ASCII, too
-// few codes in a chunk for the syllable path, so that the segment walk takes
-// them. Every syllable of the block in each place that its text and the
+// Sparse text, as in message catalogs: short words among longer ASCII, a
+// few codes a chunk. Every syllable of the block in each place that its text and the
 // group's edges take there: opening and closing a group, after a syllable,
 // before one, and before a symbol, a jamo or a Hanja code that closes it.
 TEST_P(SyllablePath, EverySyllableOfTheBlockInSparseText) {
@@ -175,6 +174,40 @@ TEST_P(SyllablePath, AsciiRunsOfEveryLengthInSparseText) {
             ASSERT_EQ(convert_in_blocks(input, policy, {input.size()}, kernel()),
                       reference_convert(input, policy))
                 << "runs of " << run << ", policy " << policy_name(policy);
+    }
+}
+
+// Sparse text, words of one to three syllables between single spaces and
+// ASCII runs, with a piece at every place of two chunks, so that a chunk of
+// sparse text is followed by each kind of chunk there: ASCII alone, 32
+// syllables, codes that are no syllables, a group open into it, and a code
+// begun by the first chunk's last byte.
+TEST_P(SyllablePath, EveryKindOfChunkAfterSparseText) {
+    Random random(2);
+    std::string sparse;
+    while (sparse.size() < 700) {
+        for (std::size_t n = 1 + random.below(3); n > 0; --n)
+            put_syllable(sparse, random.below(2350));
+        sparse.append(random.below(3) == 0 ? 1 + random.below(12) : 1, " ab"[random.below(3)]);
+    }
+    std::string word_of_40;
+    for (std::size_t n = 0; n < 40; ++n)
+        put_syllable(word_of_40, (n * 53) % 2350);
+    std::string hanja;
+    for (std::size_t n = 0; n < 40; ++n)
+        hanja += "\xCA\xA1";
+    const std::string pieces[] = {std::string(70, 'a'), " " + word_of_40 + " ",
+                                  word_of_40,           hanja,
+                                  "\xA1\xA4\xA4\xA1",   std::string(1, '\0') + "}"};
+    for (const std::string& piece : pieces) {
+        for (std::size_t shift = 0; shift < 130; ++shift) {
+            const std::string input = sparse.substr(0, 192 + shift) + piece + sparse.substr(192);
+            for (const Unmapped policy : all_policies) {
+                ASSERT_EQ(convert_whole(input, policy, kernel()), reference_convert(input, policy))
+                    << "shift " << shift << ", piece of " << piece.size() << " bytes, policy "
+                    << policy_name(policy);
+            }
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 // The AVX-512 kernel (F, BW, VBMI and VBMI2): the mask of a chunk in one
 // compare, any ASCII run of a chunk in one 64-byte copy, the list of a
 // chunk's codes for the segment walk packed in one compress per half chunk,
-// and a chunk of 32 Hanja codes in a few vector steps: their markers are
-// spelled out in the vector unit.
+// a chunk of 32 Hanja codes in a few vector steps: their markers are
+// spelled out in the vector unit, and a chunk of syllables and ASCII in
+// slots of 4 bytes an input byte, packed by four compresses.
 #include "kernel_base.hpp"
 
 #if defined(HANFOLD_ISA_X86_64)
@@ -81,60 +82,60 @@ constexpr EntryPlaces make_entry_places() {
 }
 constexpr EntryPlaces entry_places = make_entry_places();
 
+// The numbers of the 16 32-bit lanes.
+struct LaneNumbers {
+    alignas(64) std::uint32_t lanes[16];
+};
+constexpr LaneNumbers lane_numbers = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+
 constexpr std::uint64_t template_places = 0x8787878787878787U; // bytes 0, 1, 2 and 7 of eight
 
 // The syllable path: a chunk of syllables and ASCII is written in the vector
-// unit. Each input byte gets a slot of 8 bytes, in which the bytes it writes
-// are marked: a syllable's lead writes "\hg{" (when it opens a group), its
-// initial and its medial letters, its second byte the final letters and "}"
-// (when it closes the group), an ASCII byte itself. The slots of 8 input
-// bytes fill one register, which one compress of its marked bytes packs.
-//
-// Slot bytes 0..3 hold "\hg{", byte 4 one letter or byte picked per input
-// byte (the initial, the first final letter or the ASCII byte), bytes 5..7
-// come from a 128-byte table of letters indexed by a per-input-byte value
-// plus an offset for the slot byte: the medial index m at a lead, 21 + the
-// final index f at a second byte.
+// unit. Each input byte gets a slot of 4 bytes, in which the bytes it writes
+// are marked, so that 16 input bytes' slots fill one register, which one
+// compress of its marked bytes packs:
+// - an ASCII byte: "}" where it closes the group, the byte, and "\h" where
+//   a syllable that opens a group follows;
+// - a syllable's lead: "g{" where it opens the group, its initial and its
+//   first medial letter;
+// - its second byte: the medial's other letters and the final's letters.
+// A group's "}" is written by what follows it. Each slot byte comes from a
+// 64-byte table by one of two indices of its input byte: A (the medial m at
+// a second byte) for slot bytes 0 and 1, B (m at a lead, 21 + the final f at
+// a second byte) for slot bytes 2 and 3; the initial and the ASCII byte are
+// blended in.
 inline constexpr unsigned medial_count = 21;
-inline constexpr unsigned final_base = medial_count;    // 21 + f: 21..48
-inline constexpr unsigned second_letter_offset = 49;    // slot byte 6
-inline constexpr unsigned third_letter_offset = 2 * 49; // slot byte 7
-inline constexpr unsigned syllable_rows = 25;           // leads B0..C8
-inline constexpr unsigned syllable_row_width = 128;     // by second byte - 0x80
+inline constexpr unsigned final_base = medial_count; // 21 + f: 21..48
+inline constexpr unsigned slot_ascii_index = 62;
+inline constexpr unsigned slot_lead_index = 63;
+inline constexpr unsigned syllable_rows = 25;       // leads B0..C8
+inline constexpr unsigned syllable_row_width = 128; // by second byte - 0x80
 
 struct SyllableLayout {
     // By (lead - B0) * 128 + (second - 0x80): byte 0 m, byte 1 21 + f, byte 2
-    // the initial letter, byte 3 the first final letter or 0.
+    // the initial letter.
     alignas(64) std::uint32_t entries[syllable_rows * syllable_row_width];
-    // Slot bytes 5, 6 and 7: at m the medial's letters, at 21 + f the final's
-    // second letter and then the group's "}".
-    alignas(64) char letters[128];
-    // The slot bytes that an input byte writes besides bytes 0..4, by the
-    // same index: a medial's letters, a final's letters (bit 4: the first,
-    // which sits in byte 4 of the second byte's slot).
-    alignas(64) unsigned char slot_bits[64];
-    // For slot byte j of 8 input bytes' slots: from which of two tables, at
-    // the input byte j / 8: bytes 4 and 6 from the first, 5 and 7 from the
-    // second (64 + j / 8).
-    alignas(64) unsigned char spread_picked[64];  // 4: the picked byte, 5: first letters
-    alignas(64) unsigned char spread_letters[64]; // 6: second letters, 7: third letters
-    alignas(64) char prefix[64];                  // "\hg{" in bytes 0..3 of every slot
-    alignas(64) unsigned char previous_byte[64];  // byte j: j - 1
-    alignas(64) std::uint16_t low_words[32];      // word j: 2 j
+    alignas(64) char slot0[64];            // by A
+    alignas(64) char slot1[64];            // by A
+    alignas(64) char slot2[64];            // by B
+    alignas(64) char slot3[64];            // by B
+    alignas(64) unsigned char marks_a[64]; // slot bytes 0 and 1 written, bits 0 and 1, by A
+    alignas(64) unsigned char marks_b[64]; // slot bytes 2 and 3 written, bits 2 and 3, by B
+    // For slot byte j of 16 input bytes' slots: the input byte j / 4, from
+    // the first table for slot bytes 0 and 2, from the second for 1 and 3.
+    alignas(64) unsigned char spread[4][64];
+    alignas(64) unsigned char previous_byte[64]; // byte j: j - 1
+    alignas(64) std::uint16_t low_words[32];     // word j: 2 j
 };
 
 // The entry of syllable s (scalar - U+AC00) in SyllableLayout's entries.
 constexpr std::uint32_t syllable_entry(std::size_t s) {
     const auto [initial, medial, final] = tables::syllable_parts(s);
-    const std::string_view final_text = tables::final_letters[final];
     return static_cast<std::uint32_t>(medial) |
            static_cast<std::uint32_t>(final_base + final) << 8 |
            static_cast<std::uint32_t>(
                static_cast<unsigned char>(tables::initial_letters[initial][0]))
-               << 16 |
-           static_cast<std::uint32_t>(
-               final_text.empty() ? 0 : static_cast<unsigned char>(final_text[0]))
-               << 24;
+               << 16;
 }
 
 constexpr SyllableLayout make_syllable_layout() {
@@ -147,39 +148,42 @@ constexpr SyllableLayout make_syllable_layout() {
     }
     for (std::size_t m = 0; m < medial_count; ++m) {
         const std::string_view text = tables::medial_letters[m];
-        unsigned bits = 0;
-        for (std::size_t n = 0; n < text.size(); ++n) {
-            layout.letters[m + n * second_letter_offset] = text[n];
-            bits |= 0x20U << n;
-        }
-        layout.slot_bits[m] = static_cast<unsigned char>(bits);
+        layout.slot3[m] = text[0];
+        if (text.size() > 1)
+            layout.slot0[m] = text[1];
+        if (text.size() > 2)
+            layout.slot1[m] = text[2];
+        layout.marks_a[m] = static_cast<unsigned char>((1U << (text.size() - 1)) - 1);
+        layout.marks_b[m] = 0x0C;
     }
     for (std::size_t f = 0; f < tables::final_letters.size(); ++f) {
         const std::string_view text = tables::final_letters[f];
+        if (!text.empty())
+            layout.slot2[final_base + f] = text[0];
         if (text.size() > 1)
-            layout.letters[final_base + f] = text[1];
-        layout.letters[final_base + f + second_letter_offset] = '}';
-        layout.slot_bits[final_base + f] = static_cast<unsigned char>(text.size() > 1    ? 0x30
-                                                                      : text.size() == 1 ? 0x10
-                                                                                         : 0);
+            layout.slot3[final_base + f] = text[1];
+        layout.marks_b[final_base + f] = static_cast<unsigned char>(((1U << text.size()) - 1) << 2);
     }
-    for (unsigned j = 0; j < 64; ++j) {
-        const unsigned slot_byte = j % 8;
-        layout.spread_picked[j] = static_cast<unsigned char>(j / 8 + (slot_byte == 5 ? 64 : 0));
-        layout.spread_letters[j] = static_cast<unsigned char>(j / 8 + (slot_byte == 7 ? 64 : 0));
-        layout.prefix[j] = slot_byte < 4 ? "\\hg{"[slot_byte] : '\0';
+    layout.slot0[slot_ascii_index] = '}';
+    layout.slot2[slot_ascii_index] = '\\';
+    layout.slot3[slot_ascii_index] = 'h';
+    layout.marks_a[slot_ascii_index] = 0x01;
+    layout.marks_b[slot_ascii_index] = 0x0C;
+    layout.slot0[slot_lead_index] = 'g';
+    layout.slot1[slot_lead_index] = '{';
+    layout.marks_a[slot_lead_index] = 0x03;
+    for (unsigned round = 0; round < 4; ++round)
+        for (unsigned j = 0; j < 64; ++j)
+            layout.spread[round][j] = static_cast<unsigned char>(16 * round + j / 4 + 64 * (j % 2));
+    for (unsigned j = 0; j < 64; ++j)
         layout.previous_byte[j] = static_cast<unsigned char>((j + 63) % 64);
-    }
     for (unsigned j = 0; j < 32; ++j)
         layout.low_words[j] = static_cast<std::uint16_t>(2 * j);
     return layout;
 }
 
 constexpr SyllableLayout syllable_layout = make_syllable_layout();
-static_assert(third_letter_offset + medial_count <= 128 && final_base + 28 <= 64);
-
-// The syllable path takes chunks with at least this many high bytes.
-inline constexpr int syllable_chunk_high_bytes = 32;
+static_assert(final_base + 28 <= slot_ascii_index);
 
 // What the syllable path did with a chunk.
 struct SyllableChunk {
@@ -234,153 +238,202 @@ struct Avx512Kernel : Avx512, BaselinePaths {
                                     tables::first_syllable_lead * syllable_row_width + 0x80)));
     }
 
-    // A chunk at `in` (which begins a token) of syllables and ASCII bytes,
-    // some of each, written with no lookup or store per code: the letter
-    // indices of its codes come from two gathers, the letters from tables in
-    // registers, and each 8 input bytes' slots are packed with one compress
-    // into a register and one store. A code that the chunk's last byte begins
-    // is left to the next chunk. Writes up to 64 bytes past its output.
-    static SyllableChunk syllable_chunk(const unsigned char* in, char* out, bool group_open,
-                                        std::uint64_t high) {
-        // A chunk of codes alone has faster paths, and so has one of fewer
-        // than 16 codes (measured on Zen 5: prose gains, mixed text is level).
-        // Told first, so that a chunk of Hanja codes pays for no more.
-        if (count_bits(high) < syllable_chunk_high_bytes || high == ~std::uint64_t{0})
-            return {0, out, group_open};
+    // The masks of a chunk at `in` (which begins a token) for the syllable
+    // path; `taken` is false where it holds a code that is no syllable. A
+    // code that the chunk's last byte begins is left to the next chunk.
+    struct SlotMasks {
+        std::uint64_t syllables; // their leads
+        std::uint64_t ascii;
+        std::uint64_t opens;         // leads that open a group
+        std::uint64_t closes_before; // ASCII bytes that close one
+        std::uint64_t opens_after;   // ASCII bytes before a lead that opens one
+        __mmask32 even;              // word lane j: a lead at byte 2j
+        __mmask32 odd;               // or at 2j + 1
+        std::size_t end;
+        bool taken;
+    };
+
+    static SlotMasks slot_masks(const unsigned char* in, std::uint64_t high, bool group_open) {
+        SlotMasks masks{};
         const std::uint64_t leads = lead_bytes(high);
         const std::uint64_t last_lead = leads >> 63;
-        const std::size_t end = chunk_size - last_lead;
+        masks.end = chunk_size - last_lead;
         const std::uint64_t inside = ~std::uint64_t{0} >> last_lead;
         const std::uint64_t syllables = syllable_leads<Avx512>(in, leads) & inside;
-        if ((leads & inside) != syllables)
-            return {0, out, group_open};
-        const SyllableLayout& layout = syllable_layout;
-        // Whether the token after the chunk is a syllable.
-        const bool next_syllable = in[end] >= tables::first_syllable_lead &&
-                                   in[end] <= tables::last_syllable_lead && in[end + 1] >= 0xA1 &&
-                                   in[end + 1] <= 0xFE;
-        // Word lane j holds the code at byte 2j or at 2j + 1: no two codes
-        // share a lane.
-        const auto even = static_cast<__mmask32>(_pext_u64(syllables, 0x5555555555555555U));
-        const auto odd = static_cast<__mmask32>(_pext_u64(syllables, 0xAAAAAAAAAAAAAAAAU));
-        const __m512i bytes = _mm512_loadu_si512(in);
-        const __m512i codes = _mm512_mask_blend_epi16(odd, bytes, _mm512_loadu_si512(in + 1));
-        const __m512i places = syllable_places(codes);
-        const __mmask32 lanes = even | odd;
-        const auto [low_entries, high_entries] = gather_entries(layout.entries, places, lanes);
-        const std::uint64_t opens = syllables & ~(syllables << 2 | std::uint64_t{group_open});
-        const std::uint64_t closes =
-            syllables & ~(syllables >> 2 | std::uint64_t{next_syllable} << (end - 2));
-        out = put_syllable_slots(out, bytes, {low_entries, high_entries, even, odd}, syllables,
-                                 ~high & inside, opens, closes, inside, group_open);
-        return {end, out, ((syllables >> (end - 2)) & 1U) != 0 && next_syllable};
+        masks.taken = (leads & inside) == syllables;
+        masks.syllables = syllables;
+        masks.ascii = ~high & inside;
+        const std::uint64_t before = syllables << 2 | std::uint64_t{group_open};
+        masks.opens = syllables & ~before;
+        masks.closes_before = masks.ascii & before;
+        masks.opens_after = masks.ascii & (syllables >> 1);
+        masks.even = static_cast<__mmask32>(_pext_u64(syllables, 0x5555555555555555U));
+        masks.odd = static_cast<__mmask32>(_pext_u64(syllables, 0xAAAAAAAAAAAAAAAAU));
+        return masks;
     }
 
-    // The entries of a chunk's syllables, gathered into 32-bit lanes: word
-    // lane j of the chunk (the lanes `even`, a code at byte 2j, and `odd`, a
-    // code at byte 2j + 1) is lane j of the first 16 or of the second.
-    struct GatheredEntries {
-        __m512i low;
-        __m512i high;
-        __mmask32 even;
-        __mmask32 odd;
-    };
+    // Whether the group is open after the chunk: its last token is a syllable.
+    static bool ends_in_syllable(const SlotMasks& masks) {
+        return ((masks.syllables >> (masks.end - 2)) & 1U) != 0;
+    }
 
     struct EntryHalves {
         __m512i low;
         __m512i high;
     };
 
-    // The entries of `table` at the 32 16-bit `places`, in two vectors of
-    // 16, for the `lanes` that hold a syllable; zero in the others.
-    static EntryHalves gather_entries(const std::uint32_t* table, __m512i places, __mmask32 lanes) {
-        // The zero-masking forms: gcc 12 takes the plain ones' undefined
-        // upper lanes for uninitialised values.
-        const auto gather = [table](__m256i half_places, __mmask16 half_lanes) {
-            return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), half_lanes,
-                                               _mm512_maskz_cvtepu16_epi32(0xFFFF, half_places),
-                                               table, 4);
+    // The entries of the chunk's syllables: word lane j of the chunk is lane
+    // j of the first 16 or of the second; any value where it holds no
+    // syllable. Each entry is a scalar load, its place read back from a
+    // store of the places and the entries read back as vectors: on Zen 5 as
+    // fast as 16-lane gathers (vpgatherdd), which are slower on Intel and Zen
+    // 4 and stall the walk behind them. A chunk of fewer than 32 high bytes
+    // has at most 16 codes, packed into one piece of 16 and spread back by
+    // two expands.
+    static EntryHalves slot_entries(const unsigned char* in, const SlotMasks& masks,
+                                    std::uint64_t high) {
+        const std::uint32_t* const table = syllable_layout.entries;
+        const __m512i bytes = _mm512_loadu_si512(in);
+        const __m512i codes = _mm512_mask_blend_epi16(masks.odd, bytes, _mm512_loadu_si512(in + 1));
+        const __mmask32 lanes = masks.even | masks.odd;
+        // The places where no syllable is are 0, inside the table.
+        alignas(64) std::uint16_t places[32];
+        alignas(64) std::uint32_t entries[32];
+        const auto look_up_entries = [&](std::size_t count) {
+#pragma GCC unroll 32
+            for (std::size_t n = 0; n < count; ++n) {
+                std::uint32_t entry;
+                std::memcpy(&entry, table + places[n], sizeof entry);
+                // Kept scalar: the compiler would make the loop a gather.
+                asm("" : "+r"(entry));
+                entries[n] = entry;
+            }
         };
-        return {
-            gather(_mm512_maskz_extracti64x4_epi64(0xFF, places, 0), static_cast<__mmask16>(lanes)),
-            gather(_mm512_maskz_extracti64x4_epi64(0xFF, places, 1),
-                   static_cast<__mmask16>(lanes >> 16))};
+        if (count_bits(high) < 32) {
+            _mm512_store_si512(places, _mm512_maskz_compress_epi16(lanes, syllable_places(codes)));
+            look_up_entries(16);
+            const __m512i packed = _mm512_load_si512(entries);
+            const auto low_lanes = static_cast<__mmask16>(lanes);
+            const __m512i rest = _mm512_maskz_permutexvar_epi32(
+                0xFFFF,
+                _mm512_add_epi32(_mm512_load_si512(lane_numbers.lanes),
+                                 _mm512_set1_epi32(__builtin_popcount(low_lanes))),
+                packed);
+            return {_mm512_maskz_expand_epi32(low_lanes, packed),
+                    _mm512_maskz_expand_epi32(static_cast<__mmask16>(lanes >> 16), rest)};
+        }
+        _mm512_store_si512(places, _mm512_maskz_mov_epi16(lanes, syllable_places(codes)));
+        look_up_entries(32);
+        return {_mm512_load_si512(entries), _mm512_load_si512(entries + 16)};
     }
 
-    // The slots of a chunk's input bytes, written: each syllable's lead
-    // writes "\hg{" where it `opens` a group, its initial and medial letters,
-    // the byte after it the final letters and "}" where it `closes` it, each
-    // `ascii` byte itself, and only the bytes of `writing` write anything.
-    // An open group is closed first where the chunk begins with ASCII.
-    // Writes up to 64 bytes past its output.
-    static char* put_syllable_slots(char* out, __m512i bytes, const GatheredEntries& entries,
-                                    std::uint64_t syllables, std::uint64_t ascii,
-                                    std::uint64_t opens, std::uint64_t closes,
-                                    std::uint64_t writing, bool group_open) {
+    // The bytes of a 64-byte table at `places`.
+    static __m512i look_up(__m512i places, const void* table) {
+        return _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, places, _mm512_load_si512(table));
+    }
+
+    // The chunk's slots, packed and written: four rounds of 16 input bytes,
+    // each one compress into a register and one store. Writes up to 64
+    // bytes past its output.
+    static char* put_slots(const unsigned char* in, char* out, const SlotMasks& masks,
+                           const EntryHalves& entries) {
         const SyllableLayout& layout = syllable_layout;
-        const __m512i low_entries = entries.low;
-        const __m512i high_entries = entries.high;
-        const __mmask32 even = entries.even;
-        const __mmask32 odd = entries.odd;
+        const std::uint64_t syllables = masks.syllables;
+        const std::uint64_t ascii = masks.ascii;
+        const __m512i bytes = _mm512_loadu_si512(in);
         const __m512i low_words = _mm512_load_si512(layout.low_words);
-        const __m512i index_words = _mm512_permutex2var_epi16(low_entries, low_words, high_entries);
+        const __m512i index_words = _mm512_permutex2var_epi16(entries.low, low_words, entries.high);
         const __m512i letter_words = _mm512_permutex2var_epi16(
-            low_entries, _mm512_add_epi16(low_words, _mm512_set1_epi16(1)), high_entries);
+            entries.low, _mm512_add_epi16(low_words, _mm512_set1_epi16(1)), entries.high);
         // Each code's two words back at its bytes: a code at an odd place a
         // byte later.
         const __m512i previous_byte = _mm512_load_si512(layout.previous_byte);
         const auto at_bytes = [&](__m512i words) {
             return _mm512_or_si512(
-                _mm512_maskz_mov_epi16(even, words),
+                _mm512_maskz_mov_epi16(masks.even, words),
                 _mm512_maskz_permutexvar_epi8(~std::uint64_t{1}, previous_byte,
-                                              _mm512_maskz_mov_epi16(odd, words)));
+                                              _mm512_maskz_mov_epi16(masks.odd, words)));
         };
         const __m512i indices = at_bytes(index_words);
-        const __m512i picked = _mm512_mask_blend_epi8(ascii, at_bytes(letter_words), bytes);
-        // The marks of each input byte's slot.
-        __m512i marks = _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, indices,
-                                                      _mm512_load_si512(layout.slot_bits));
-        marks =
-            _mm512_mask_mov_epi8(marks, syllables, _mm512_or_si512(marks, _mm512_set1_epi8(0x10)));
-        marks = _mm512_mask_mov_epi8(marks, opens, _mm512_or_si512(marks, _mm512_set1_epi8(0x0F)));
-        marks = _mm512_mask_mov_epi8(marks, closes << 1,
-                                     _mm512_or_si512(marks, _mm512_set1_epi8(0x40)));
-        marks = _mm512_mask_mov_epi8(marks, ascii, _mm512_set1_epi8(0x10));
-        marks = _mm512_maskz_mov_epi8(writing, marks);
-        alignas(64) std::uint64_t slot_marks[8];
-        _mm512_store_si512(slot_marks, marks);
+        const __m512i ascii_index = _mm512_set1_epi8(static_cast<char>(slot_ascii_index));
+        const __m512i index_b = _mm512_mask_mov_epi8(indices, ascii, ascii_index);
+        __m512i index_a = _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, previous_byte, indices);
+        index_a = _mm512_mask_mov_epi8(index_a, ascii, ascii_index);
+        index_a = _mm512_mask_mov_epi8(index_a, syllables,
+                                       _mm512_set1_epi8(static_cast<char>(slot_lead_index)));
+        const __m512i slot0 = look_up(index_a, layout.slot0);
+        const __m512i slot1 = _mm512_mask_blend_epi8(ascii, look_up(index_a, layout.slot1), bytes);
+        const __m512i slot2 = _mm512_mask_blend_epi8(syllables, look_up(index_b, layout.slot2),
+                                                     at_bytes(letter_words));
+        const __m512i slot3 = look_up(index_b, layout.slot3);
+        const std::uint64_t seconds = syllables << 1;
+        const __m512i marks = _mm512_ternarylogic_epi32(
+            _mm512_maskz_mov_epi8(seconds | masks.opens | masks.closes_before,
+                                  look_up(index_a, layout.marks_a)),
+            _mm512_maskz_mov_epi8(seconds | syllables | masks.opens_after,
+                                  look_up(index_b, layout.marks_b)),
+            _mm512_maskz_set1_epi8(ascii, 2), 0xFE);
+        // Two bytes' marks to a byte, so that 16 input bytes' fill 64 bits.
+        const __m256i packed_marks = _mm512_maskz_cvtepi16_epi8(
+            0xFFFFFFFF, _mm512_maddubs_epi16(marks, _mm512_set1_epi16(0x1001)));
+        alignas(32) std::uint64_t slot_marks[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(slot_marks), packed_marks);
 
-        // An open group closes before ASCII at the chunk's start.
-        *out = '}';
-        out += group_open && (syllables & 1U) == 0;
-        // Slot bytes 5, 6 and 7 of every input byte, looked up once.
-        const __m512i letters_low = _mm512_load_si512(layout.letters);
-        const __m512i letters_high = _mm512_load_si512(layout.letters + 64);
-        const auto letters_at = [&](unsigned offset) {
-            return _mm512_permutex2var_epi8(
-                letters_low, _mm512_add_epi8(indices, _mm512_set1_epi8(static_cast<char>(offset))),
-                letters_high);
-        };
-        const __m512i first_letters = letters_at(0);
-        const __m512i second_letters = letters_at(second_letter_offset);
-        const __m512i third_letters = letters_at(third_letter_offset);
-        const __m512i prefix = _mm512_load_si512(layout.prefix);
-        __m512i from_picked = _mm512_load_si512(layout.spread_picked);
-        __m512i from_letters = _mm512_load_si512(layout.spread_letters);
-        for (std::size_t group = 0; group < 8; ++group) {
-            // Slot bytes 4 and 5, and 6 and 7, each pair from two tables.
-            const __m512i low = _mm512_permutex2var_epi8(picked, from_picked, first_letters);
-            const __m512i high =
-                _mm512_permutex2var_epi8(second_letters, from_letters, third_letters);
+        // A group that the chunk's first syllable opens begins before it.
+        std::memcpy(out, group_start, 2);
+        out += 2 * (masks.opens & 1U);
+        for (std::size_t round = 0; round < 4; ++round) {
+            const __m512i spread = _mm512_load_si512(layout.spread[round]);
             const __m512i slots = _mm512_mask_blend_epi8(
-                0xC0C0C0C0C0C0C0C0U, _mm512_mask_blend_epi8(0x0F0F0F0F0F0F0F0FU, low, prefix),
-                high);
-            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(slot_marks[group], slots));
-            out += __builtin_popcountll(slot_marks[group]);
-            from_picked = _mm512_add_epi8(from_picked, _mm512_set1_epi8(8));
-            from_letters = _mm512_add_epi8(from_letters, _mm512_set1_epi8(8));
+                0xCCCCCCCCCCCCCCCCU, _mm512_permutex2var_epi8(slot0, spread, slot1),
+                _mm512_permutex2var_epi8(slot2, spread, slot3));
+            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(slot_marks[round], slots));
+            out += __builtin_popcountll(slot_marks[round]);
         }
         return out;
+    }
+
+    // A chunk at `in` (which begins a token) of syllables and ASCII bytes,
+    // written with no lookup or store per code, and the chunks of that kind
+    // after it while `room`, the bytes from `in`, leaves the walk's margin
+    // after them: each chunk's entries are read before the chunk before it
+    // is stored, so that their loads wait for no store. Writes up to 64
+    // bytes past its output.
+    static SyllableChunk syllable_chunk(const unsigned char* in, char* out, bool group_open,
+                                        std::uint64_t high, std::size_t room) {
+        // A chunk of ASCII alone is one copy, which closes an open group.
+        if (high == 0) {
+            *out = '}';
+            out += group_open;
+            _mm512_storeu_si512(out, _mm512_loadu_si512(in));
+            return {chunk_size, out + chunk_size, false};
+        }
+        // A chunk of codes alone has faster paths.
+        if (high == ~std::uint64_t{0})
+            return {0, out, group_open};
+        SlotMasks masks = slot_masks(in, high, group_open);
+        if (!masks.taken)
+            return {0, out, group_open};
+        EntryHalves entries = slot_entries(in, masks, high);
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t next_at = at + masks.end;
+            if (room - next_at < ks_kernel_margin)
+                break;
+            const std::uint64_t next_high = high_bit_mask(in + next_at);
+            if (next_high == ~std::uint64_t{0})
+                break;
+            const SlotMasks next = slot_masks(in + next_at, next_high, ends_in_syllable(masks));
+            if (!next.taken)
+                break;
+            const EntryHalves next_entries = slot_entries(in + next_at, next, next_high);
+            out = put_slots(in + at, out, masks, entries);
+            at = next_at;
+            masks = next;
+            entries = next_entries;
+        }
+        out = put_slots(in + at, out, masks, entries);
+        return {at + masks.end, out, ends_in_syllable(masks)};
     }
 
     static Utf8SyllableChunk utf8_syllable_chunk(const unsigned char* in, char* out,

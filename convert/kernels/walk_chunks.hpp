@@ -41,8 +41,9 @@ inline constexpr int dense_chunk_high_bytes = 40;
 // - hanja_spelling: spell_hanja(in, out, writer) writes such a chunk of Hanja;
 // - segment_walk: put_code_entries(...) packs a chunk's codes into the segment
 //   walk's list (walk_segment);
-// - syllable_path: syllable_chunk(in, out, group_open, high) writes a chunk
-//   of syllables and ASCII in the vector unit.
+// - syllable_path: syllable_chunk(in, out, group_open, high, room) writes a
+//   chunk of syllables and ASCII in the vector unit, and the chunks of that
+//   kind after it that the `room` bytes from `in` leave the walk's margin.
 template <typename Vector>
 constexpr bool checked_paths() {
     static_assert(Vector::syllable_run_texts == requires(const unsigned char* in, char* out) {
@@ -62,7 +63,7 @@ constexpr bool checked_paths() {
     });
     static_assert(Vector::syllable_path ==
                   requires(const unsigned char* in, char* out, std::uint64_t high) {
-                      Vector::syllable_chunk(in, out, false, high);
+                      Vector::syllable_chunk(in, out, false, high, std::size_t{0});
                   });
     return true;
 }
@@ -274,6 +275,27 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
             last_run == 0 && (((syllables & ~closing) >> last_place) & 1U) != 0};
 }
 
+struct FullChunksWalked {
+    KernelProgress progress{};
+    TarnelWriter writer; // after them
+};
+
+// Chunks whose every byte is high, one after another, each by walk_chunk:
+// out of line for a kernel with the syllable path, whose run of chunks,
+// inlined beside them, took their registers (on Zen 5 chunks of 32 Hanja
+// codes ran 5 to 8% slower so). The writer is taken by value and handed
+// back, so that the caller's never has its address taken.
+template <typename Vector>
+[[gnu::noinline]] FullChunksWalked walk_full_chunks(const unsigned char* in,
+                                                    const unsigned char* end, char* out,
+                                                    TarnelWriter writer) {
+    do
+        walk_chunk<Vector>(in, out, writer, ~std::uint64_t{0});
+    while (static_cast<std::size_t>(end - in) >= ks_kernel_margin &&
+           Vector::high_bit_mask(in) == ~std::uint64_t{0});
+    return {{in, out}, writer};
+}
+
 template <typename Vector>
 KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, char* out,
                            TarnelWriter& block_writer) {
@@ -293,8 +315,15 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
     while (remaining() >= ks_kernel_margin) {
         const std::uint64_t high = Vector::high_bit_mask(in);
         if constexpr (Vector::syllable_path) {
-            const auto [consumed, chunk_out, group_open] =
-                Vector::syllable_chunk(in, out, writer.form() == Form::after_syllable, high);
+            if (high == ~std::uint64_t{0}) {
+                const FullChunksWalked walked = walk_full_chunks<Vector>(in, end, out, writer);
+                in = walked.progress.in;
+                out = walked.progress.out;
+                writer = walked.writer;
+                continue;
+            }
+            const auto [consumed, chunk_out, group_open] = Vector::syllable_chunk(
+                in, out, writer.form() == Form::after_syllable, high, remaining());
             if (consumed != 0) [[likely]] {
                 in += consumed;
                 out = chunk_out;
