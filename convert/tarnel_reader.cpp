@@ -323,6 +323,7 @@ LetterMasks letter_masks_32(const unsigned char* p) {
 // time in plain C++ (the portable kernel's), or sixteen with SSE2 (the
 // baseline where the build has it).
 struct PlainMasks {
+    static constexpr bool takes_plain = false;
     static WindowMasks of(const unsigned char* p);
     static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out) {
         return put_taken_syllables(p, taken, out);
