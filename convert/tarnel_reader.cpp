@@ -778,6 +778,15 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
             continue;
         }
 
+        // A bracket before a byte that begins no marker or transliteration
+        // after it (as "[0]", "[-]", "<%s>" or the "<" of "<\hg{...}>")
+        // begins nothing, wherever it closes.
+        if (left >= 2 && !is_code_letter(p[1]) &&
+            (byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '[')) {
+            ++p;
+            continue;
+        }
+
         if (byte == '[') {
             if (!options_.keep_markers && left >= 8 && is_ks_marker(p)) {
                 write_plain(p);

@@ -118,6 +118,8 @@ const UnfoldCase unfold_cases[] = {
      utf8({0xAD, 0x3131, 0x30DE, 0x3131})},
     {"JamoKept", "\\hg{han}[k]<a>", han + "[k]<a>", 0, 0, keep_jamo},
     {"NotJamo", "[q][K]<A>[kkk]<>[]", "[q][K]<A>[kkk]<>[]"},
+    {"BracketsBeforeNoCode", "[0][-][k] <%s>[k] <\\hg{ga}>[k] [ k][k] [0x]<%>[k]",
+     "[0][-][k] <%s>" + giyeok + " <" + utf8(0xAC00) + ">" + giyeok + " [ k][k] [0x]<%>" + giyeok},
     // Optional arguments of LaTeX
     {"FigurePlacement", "\\begin{figure}[h]\\begin{minipage}[t]{3cm}",
      "\\begin{figure}[h]\\begin{minipage}[t]{3cm}"},
