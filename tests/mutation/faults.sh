@@ -103,3 +103,8 @@ fault bracket-stop test avx512 "$unfold_group_tests" convert/tarnel_groups_avx51
     "avx512 runs through plain text: a run stops after a \"]\", which may be LaTeX's own, and the \"[\" after it, an optional argument, becomes a jamo" \
     "byte != '\\\\' && byte != '[' && byte != '<' && byte != ']' &&" \
     "byte != '\\\\' && byte != '[' && byte != '<' &&"
+
+fault angle-before-blank-passed test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
+    "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
+    "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '['))" \
+    "(byte == '[' ? p[1] != '0' : p[1] != '['))"
