@@ -44,6 +44,11 @@ struct WindowMasks {
     std::uint64_t shuts;       // "]" and ">", which would end one
     std::uint64_t groups;      // the "\" of a "\hg{" (one in the last three bytes may be left out)
     std::uint64_t closes;      // "}"
+    // The bytes after which the reader reads as at the start of a text, where
+    // a run may stop in plain text: no letter, blank, bracket, brace, "\" or
+    // high byte, nor one that a "\" makes a control symbol. None where the
+    // masks leave plain text with no group to the reader.
+    std::uint64_t stops;
 };
 
 // The bytes of a tail of each size up to 63: all eight past five, which no
@@ -112,13 +117,37 @@ inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken
     return true;
 }
 
+// A window that ends no group: its plain text up to `cut`, where the cut is
+// a group's "\hg{" (`at_group`), or else up to its last stop before the cut,
+// so that the run goes on in the next message or line rather than back in the
+// reader's scan. Returns the end of what was taken, or null for nothing.
+inline const unsigned char* put_plain(const unsigned char* p, const WindowMasks& m, unsigned cut,
+                                      bool at_group, char*& out) {
+    unsigned to = cut;
+    if (!at_group) {
+        // A "[" or "<" whose twelve bytes after it pass the window may
+        // begin something there: the text stops before it.
+        std::uint64_t before = m.opens | (std::uint64_t{1} << 63);
+        before &= ~std::uint64_t{0} << 52;
+        const unsigned limit = std::min(cut, static_cast<unsigned>(std::countr_zero(before)));
+        const std::uint64_t stops = m.stops & ((std::uint64_t{1} << limit) - 1);
+        if (stops == 0)
+            return nullptr;
+        to = 64U - static_cast<unsigned>(std::countl_zero(stops));
+    }
+    std::memcpy(out, p, 64);
+    out += to;
+    return p + to;
+}
+
 // The sound groups in the 64 bytes from `p` (group_run_reach readable),
 // from the first on, with the plain text before each: each closed by "}", and
 // no byte of the plain text that begins something. The groups' letters are told apart and checked
 // by masks of the whole window. Returns the end of the last group taken, with the text up to there
 // at `out_ref`, or null where the window begins with no group to take here; `more` tells whether
 // the groups may go on in the next window. Masks::of(p) gives the WindowMasks of the 64 bytes at p,
-// and Masks::put_taken writes the groups taken as put_taken_syllables does.
+// and Masks::put_taken writes the groups taken as put_taken_syllables does. Where
+// Masks::takes_plain, a window that ends no group takes its plain text as put_plain does.
 template <typename Masks>
 const unsigned char* put_window(const unsigned char* p, char*& out_ref, bool& more) {
     using namespace tables;
@@ -176,7 +205,9 @@ const unsigned char* put_window(const unsigned char* p, char*& out_ref, bool& mo
     const std::uint64_t taken = cut == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cut) - 1;
     const std::uint64_t taken_ends = ends & taken;
     if (taken_ends == 0)
-        return nullptr;
+        return Masks::takes_plain
+                   ? put_plain(p, m, cut, cut < 64 && ((groups >> (cut & 63U)) & 1U) != 0, out_ref)
+                   : nullptr;
     if (!Masks::put_taken(p, {starts & taken, taken_ends, firsts & taken}, out_ref))
         return nullptr;
     return p + 64 - std::countl_zero(taken_ends); // past the last "}"

@@ -41,6 +41,7 @@ enum ByteKind : unsigned char {
     open_kind = 8,
     shut_kind = 16,
     close_kind = 32,
+    stop_kind = 64, // the reader reads as at the start of a text after it
 };
 struct ByteKinds {
     alignas(64) unsigned char of[128];
@@ -62,6 +63,10 @@ constexpr ByteKinds make_byte_kinds() {
             kind |= shut_kind;
         if (byte == '}')
             kind |= close_kind;
+        if ((kind & letter_kind) == 0 && byte != ' ' && byte != '\t' && byte != '\r' &&
+            byte != '\n' && byte != '\\' && byte != '[' && byte != '<' && byte != ']' &&
+            byte != '>' && byte != '{' && byte != '}')
+            kind |= stop_kind;
         kinds.of[byte] = static_cast<unsigned char>(kind);
     }
     return kinds;
@@ -83,9 +88,20 @@ struct Avx512Masks {
         // three is not found, and the reader takes none in its last four.
         const __mmask64 groups = backslashes & (bytes_are(bytes, 'h') >> 1) &
                                  (bytes_are(bytes, 'g') >> 2) & (bytes_are(bytes, '{') >> 3);
-        return {kind(letter_kind), kind(vowel_kind), highs,  backslashes,
-                kind(open_kind),   kind(shut_kind),  groups, kind(close_kind)};
+        // A byte right after a backslash ends a control symbol: a "[" after it is markup.
+        const __mmask64 stops = kind(stop_kind) & ~(backslashes << 1);
+        return {kind(letter_kind),
+                kind(vowel_kind),
+                highs,
+                backslashes,
+                kind(open_kind),
+                kind(shut_kind),
+                groups,
+                kind(close_kind),
+                stops};
     }
+
+    static constexpr bool takes_plain = true;
 
     static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out);
 };

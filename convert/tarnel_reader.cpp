@@ -323,6 +323,7 @@ LetterMasks letter_masks_32(const unsigned char* p) {
 // time in plain C++ (the portable kernel's), or sixteen with SSE2 (the
 // baseline where the build has it).
 struct PlainMasks {
+    static constexpr bool takes_plain = false;
     static WindowMasks of(const unsigned char* p);
     static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out) {
         return put_taken_syllables(p, taken, out);
@@ -774,6 +775,15 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
             }
             context_from = p;
             context = Context::after_markup;
+            continue;
+        }
+
+        // A bracket before a byte that begins no marker or transliteration
+        // after it (as "[0]", "[-]", "<%s>" or the "<" of "<\hg{...}>")
+        // begins nothing, wherever it closes.
+        if (left >= 2 && !is_code_letter(p[1]) &&
+            (byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '[')) {
+            ++p;
             continue;
         }
 

@@ -118,6 +118,8 @@ const UnfoldCase unfold_cases[] = {
      utf8({0xAD, 0x3131, 0x30DE, 0x3131})},
     {"JamoKept", "\\hg{han}[k]<a>", han + "[k]<a>", 0, 0, keep_jamo},
     {"NotJamo", "[q][K]<A>[kkk]<>[]", "[q][K]<A>[kkk]<>[]"},
+    {"BracketsBeforeNoCode", "[0][-][k] <%s>[k] <\\hg{ga}>[k] [ k][k] [0x]<%>[k]",
+     "[0][-][k] <%s>" + giyeok + " <" + utf8(0xAC00) + ">" + giyeok + " [ k][k] [0x]<%>" + giyeok},
     // Optional arguments of LaTeX
     {"FigurePlacement", "\\begin{figure}[h]\\begin{minipage}[t]{3cm}",
      "\\begin{figure}[h]\\begin{minipage}[t]{3cm}"},
@@ -313,6 +315,32 @@ TEST_P(UnfoldGroupRuns, PiecesInPlainTextAtEveryPlace) {
                 ASSERT_EQ(unfold_whole(input, options, kernel()), reference_unfold(input, options))
                     << input;
         }
+}
+
+// A run that goes on through plain text with no group, as between the
+// messages of a catalog: it may stop only where the reader would read on as
+// at the start of a text, so each piece that depends on what comes before it
+// (markup before a "[", a control symbol, a bracket closed past the window,
+// a group or a pair across its end) at every place after a stretch of such
+// text, of punctuation alone and of words.
+TEST_P(UnfoldGroupRuns, PiecesAfterPlainTextWithNoGroup) {
+    const std::string pieces[] = {
+        "[k]",        "\\\"[k]",    "\\\\\"[k]", "\\foo.[k]",  "}[k]",       "] [k]",    "}\n[k]",
+        ".\r\n\t[k]", "\\item [a]", "\\\\[2pt]", "[0xb0a1]",   "[U+10FFFF]", "<ae>",     "\\hg{ga}",
+        "\\\\hg{ga}", "{\\hg{ga}}", "\x88\x9f",  "\\\x88\x9f", "\\%[k]",     "\\hg{gaa}"};
+    const std::string words = "\"\n\nmsgid \"%s: %d (%s) of 1.5\\n\"\nmsgstr \"%s,%d\" -- \"x\"; "
+                              "a=b/c, 12:30 (%%d)! #4 ~ 'x' \"y\" $5 & *z*?\n";
+    const std::string fillers[] = {std::string(150, '.'), words + words};
+    for (const std::string& filler : fillers)
+        for (const std::string& piece : pieces)
+            for (std::size_t before = 0; before < 140; ++before) {
+                const std::string input = "\\hg{han}" + filler.substr(0, before) + piece +
+                                          "\\hg{gyr}, \\hg{hangyr}." + filler + "\\hg{han}.";
+                for (const auto options : all_unfold_options)
+                    ASSERT_EQ(unfold_whole(input, options, kernel()),
+                              reference_unfold(input, options))
+                        << input;
+            }
 }
 
 HANFOLD_ON_EVERY_KERNEL(UnfoldGroupRuns);

@@ -88,3 +88,23 @@ fault backslash-before-group-plain test - "$unfold_group_tests" convert/tarnel_g
     "runs of groups: a backslash before a group's backslash is taken as plain text, though the two are a control symbol and the group is none" \
     'plain & (m.highs | (m.backslashes & (m.backslashes >> 1)) | (m.opens & shut_near));' \
     'plain & (m.highs | (m.opens & shut_near));'
+
+fault late-bracket-in-plain-run test avx512 "$unfold_group_tests" convert/tarnel_groups.hpp \
+    "avx512 runs through plain text: a \"[\" in a window's last twelve bytes is taken as plain text, though its marker closes in the next window" \
+    'before &= ~std::uint64_t{0} << 52;' \
+    'before &= std::uint64_t{1} << 63;'
+
+fault control-symbol-stop test avx512 "$unfold_group_tests" convert/tarnel_groups_avx512.cpp \
+    "avx512 runs through plain text: a run stops after a control symbol such as \\\", and the \"[\" after it, an optional argument, becomes a jamo" \
+    'kind(stop_kind) & ~(backslashes << 1);' \
+    'kind(stop_kind);'
+
+fault bracket-stop test avx512 "$unfold_group_tests" convert/tarnel_groups_avx512.cpp \
+    "avx512 runs through plain text: a run stops after a \"]\", which may be LaTeX's own, and the \"[\" after it, an optional argument, becomes a jamo" \
+    "byte != '\\\\' && byte != '[' && byte != '<' && byte != ']' &&" \
+    "byte != '\\\\' && byte != '[' && byte != '<' &&"
+
+fault angle-before-blank-passed test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
+    "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
+    "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '['))" \
+    "(byte == '[' ? p[1] != '0' : p[1] != '['))"
