@@ -115,15 +115,12 @@ struct SyllableLayout {
     // By (lead - B0) * 128 + (second - 0x80): byte 0 m, byte 1 21 + f, byte 2
     // the initial letter.
     alignas(64) std::uint32_t entries[syllable_rows * syllable_row_width];
-    alignas(64) char slot0[64];            // by A
-    alignas(64) char slot1[64];            // by A
-    alignas(64) char slot2[64];            // by B
-    alignas(64) char slot3[64];            // by B
-    alignas(64) unsigned char marks_a[64]; // slot bytes 0 and 1 written, bits 0 and 1, by A
-    alignas(64) unsigned char marks_b[64]; // slot bytes 2 and 3 written, bits 2 and 3, by B
-    // For slot byte j of 16 input bytes' slots: the input byte j / 4, from
-    // the first table for slot bytes 0 and 2, from the second for 1 and 3.
-    alignas(64) unsigned char spread[4][64];
+    alignas(64) char slot0[64];                  // by A
+    alignas(64) char slot1[64];                  // by A
+    alignas(64) char slot2[64];                  // by B
+    alignas(64) char slot3[64];                  // by B
+    alignas(64) unsigned char marks_a[64];       // slot bytes 0 and 1 written, bits 0 and 1, by A
+    alignas(64) unsigned char marks_b[64];       // slot bytes 2 and 3 written, bits 2 and 3, by B
     alignas(64) unsigned char previous_byte[64]; // byte j: j - 1
     alignas(64) std::uint16_t low_words[32];     // word j: 2 j
 };
@@ -172,9 +169,6 @@ constexpr SyllableLayout make_syllable_layout() {
     layout.slot0[slot_lead_index] = 'g';
     layout.slot1[slot_lead_index] = '{';
     layout.marks_a[slot_lead_index] = 0x03;
-    for (unsigned round = 0; round < 4; ++round)
-        for (unsigned j = 0; j < 64; ++j)
-            layout.spread[round][j] = static_cast<unsigned char>(16 * round + j / 4 + 64 * (j % 2));
     for (unsigned j = 0; j < 64; ++j)
         layout.previous_byte[j] = static_cast<unsigned char>((j + 63) % 64);
     for (unsigned j = 0; j < 32; ++j)
@@ -329,7 +323,7 @@ struct Avx512Kernel : Avx512, BaselinePaths {
 
     // The bytes of a 64-byte table at `places`.
     static __m512i look_up(__m512i places, const void* table) {
-        return _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, places, _mm512_load_si512(table));
+        return permute_bytes(places, _mm512_load_si512(table));
     }
 
     // The chunk's slots, packed and written: four rounds of 16 input bytes,
@@ -373,24 +367,10 @@ struct Avx512Kernel : Avx512, BaselinePaths {
             _mm512_maskz_mov_epi8(seconds | syllables | masks.opens_after,
                                   look_up(index_b, layout.marks_b)),
             _mm512_maskz_set1_epi8(ascii, 2), 0xFE);
-        // Two bytes' marks to a byte, so that 16 input bytes' fill 64 bits.
-        const __m256i packed_marks = _mm512_maskz_cvtepi16_epi8(
-            0xFFFFFFFF, _mm512_maddubs_epi16(marks, _mm512_set1_epi16(0x1001)));
-        alignas(32) std::uint64_t slot_marks[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(slot_marks), packed_marks);
-
         // A group that the chunk's first syllable opens begins before it.
         std::memcpy(out, group_start, 2);
         out += 2 * (masks.opens & 1U);
-        for (std::size_t round = 0; round < 4; ++round) {
-            const __m512i spread = _mm512_load_si512(layout.spread[round]);
-            const __m512i slots = _mm512_mask_blend_epi8(
-                0xCCCCCCCCCCCCCCCCU, _mm512_permutex2var_epi8(slot0, spread, slot1),
-                _mm512_permutex2var_epi8(slot2, spread, slot3));
-            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(slot_marks[round], slots));
-            out += __builtin_popcountll(slot_marks[round]);
-        }
-        return out;
+        return put_marked_slots(out, marks, slot0, slot1, slot2, slot3);
     }
 
     // A chunk at `in` (which begins a token) of syllables and ASCII bytes,

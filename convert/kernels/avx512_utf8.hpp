@@ -21,6 +21,7 @@
 #include <immintrin.h>
 #include <string_view>
 
+#include "avx512_slots.hpp"
 #include "isa/avx512.hpp"
 #include "isa/chunk_ops.hpp"
 
@@ -52,9 +53,6 @@ struct Utf8SlotLayout {
     alignas(64) unsigned char marks[64];      // by other: the slot bytes written, bit k for byte k
     alignas(64) unsigned char before[64];     // byte n: n - 1, the previous byte
     alignas(64) unsigned char two_before[64]; // byte n: n - 2
-    // For round r, slot byte j: input byte 16 r + j / 4, from the first of a
-    // permute's two tables for slot bytes 0 and 2, the second for 1 and 3.
-    alignas(64) unsigned char spread[4][64];
 };
 
 inline constexpr unsigned utf8_initial_count = 19;
@@ -97,19 +95,10 @@ constexpr Utf8SlotLayout make_utf8_slot_layout() {
         layout.before[n] = static_cast<unsigned char>((n + 63) % 64);
         layout.two_before[n] = static_cast<unsigned char>((n + 62) % 64);
     }
-    for (unsigned round = 0; round < 4; ++round)
-        for (unsigned j = 0; j < 64; ++j)
-            layout.spread[round][j] = static_cast<unsigned char>(16 * round + j / 4 + 64 * (j % 2));
     return layout;
 }
 
 inline constexpr Utf8SlotLayout utf8_slot_layout = make_utf8_slot_layout();
-
-// vpermb: byte places[n] of `table` at byte n. The zero-masking form:
-// gcc 12 takes the plain one's undefined lanes for uninitialised values.
-inline __m512i permute_bytes(__m512i places, __m512i table) {
-    return _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, places, table);
-}
 
 // A well-formed chunk of UTF-8 at `in` (which begins a character) of
 // syllables and ASCII bytes, at least utf8_vector_chunk_syllables
@@ -189,12 +178,6 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
     marks = _mm512_maskz_mov_epi8(inside & ~(syllables & ~opens), marks);
     marks =
         _mm512_mask_mov_epi8(marks, closes << 2, _mm512_or_si512(marks, _mm512_set1_epi8(0x04)));
-    // The marks of 16 input bytes' slots in each 64-bit word: two input
-    // bytes' nibbles in each byte.
-    const __m256i packed_marks = _mm512_maskz_cvtepi16_epi8(
-        0xFFFFFFFF, _mm512_maddubs_epi16(marks, _mm512_set1_epi16(0x1001)));
-    alignas(32) std::uint64_t slot_marks[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(slot_marks), packed_marks);
 
     const __m512i slot0 = _mm512_mask_blend_epi8(
         ascii, permute_bytes(first_index, _mm512_load_si512(layout.slot0)), bytes);
@@ -205,14 +188,7 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
     // An open group closes before ASCII at the chunk's start.
     *out = '}';
     out += static_cast<std::size_t>(group_open) & ~syllables & 1U;
-    for (std::size_t round = 0; round < 4; ++round) {
-        const __m512i spread = _mm512_load_si512(layout.spread[round]);
-        const __m512i slots = _mm512_mask_blend_epi8(
-            0xCCCCCCCCCCCCCCCCU, _mm512_permutex2var_epi8(slot0, spread, slot1),
-            _mm512_permutex2var_epi8(slot2, spread, slot3));
-        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(slot_marks[round], slots));
-        out += __builtin_popcountll(slot_marks[round]);
-    }
+    out = put_marked_slots(out, marks, slot0, slot1, slot2, slot3);
     // Without a branch, which the catalogs would mispredict: whatever the
     // last character, its bytes are read, and the answer counts for a
     // syllable alone.
