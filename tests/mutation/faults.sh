@@ -108,3 +108,8 @@ fault angle-before-blank-passed test - 'Cases/Unfold.*' convert/tarnel_reader.cp
     "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
     "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '['))" \
     "(byte == '[' ? p[1] != '0' : p[1] != '['))"
+
+fault bad-lead-takes-next-byte test - 'BadLeads/Unfold.*:Kernels/UnfoldBadLeads.*' convert/tarnel_reader.cpp \
+    "pairs: a lead that makes no pair takes the byte after it into its U+FFFD, so the ASCII byte, backslash or line feed there is lost" \
+    $'note_problem(offset + static_cast<std::uint64_t>(p - begin));\n                    p += 1;' \
+    $'note_problem(offset + static_cast<std::uint64_t>(p - begin));\n                    p += 2;'
