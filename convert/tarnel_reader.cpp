@@ -5,14 +5,9 @@
 #include <bit>
 #include <cstring>
 
-#if !defined(HANFOLD_PORTABLE) && defined(__SSE2__)
-#include <emmintrin.h>
-#define HANFOLD_UNFOLD_SSE2 1
-#endif
-
 #include "kernels/kernel.hpp"
+#include "letters.hpp"
 #include "tarnel_groups.hpp"
-#include "tarnel_groups_avx512.hpp"
 #include "unfold_tables.hpp"
 
 namespace hanfold {
@@ -20,12 +15,6 @@ namespace hanfold {
 namespace {
 
 using Context = TarnelReader::Context;
-
-// ---- Finding the next byte that may begin something -------------------------------
-
-constexpr bool is_special(unsigned byte) {
-    return byte >= 0x80 || byte == '\\' || byte == '[' || byte == '<';
-}
 
 constexpr std::uint64_t ones = 0x0101010101010101U;
 constexpr std::uint64_t tops = 0x8080808080808080U;
@@ -35,39 +24,6 @@ constexpr std::uint64_t tops = 0x8080808080808080U;
 constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned byte) {
     const std::uint64_t x = word ^ (ones * byte);
     return ~(((x & ~tops) + ~tops) | x) & tops;
-}
-
-// The first byte from `p` on that may begin a pair, a control sequence, a
-// marker or a transliteration, or `end`; sixteen bytes at a time where SSE2
-// is there (a high byte's own top bit is its mark), else eight.
-const unsigned char* skip_plain(const unsigned char* p, const unsigned char* end) {
-#if defined(HANFOLD_UNFOLD_SSE2)
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i marks =
-            _mm_or_si128(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('[')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(marks));
-        if (found != 0)
-            return p + std::countr_zero(found);
-        p += 16;
-    }
-#endif
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        const std::uint64_t found = (word & tops) | bytes_equal(word, '\\') |
-                                    bytes_equal(word, '[') | bytes_equal(word, '<');
-        if (found != 0)
-            return p + (std::endian::native == std::endian::little ? std::countr_zero(found)
-                                                                   : std::countl_zero(found)) /
-                           8;
-        p += 8;
-    }
-    while (p < end && !is_special(*p))
-        ++p;
-    return p;
 }
 
 constexpr bool is_ascii_letter(unsigned byte) {
@@ -226,30 +182,12 @@ struct LetterMasks {
 };
 
 LetterMasks letter_masks_16(const unsigned char* p) {
-#if defined(HANFOLD_UNFOLD_SSE2)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto equal = [bytes](char c) {
-        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
-    };
-    const __m128i vowels = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(equal('a'), equal('e')), _mm_or_si128(equal('i'), equal('o'))),
-        _mm_or_si128(equal('u'), equal('y')));
-    // With bit 0x20 set, a letter lies in a..z, which the addition moves to
-    // the 26 lowest signed bytes; no other byte lands there.
-    const __m128i moved = _mm_add_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)),
-                                       _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
-    const __m128i letters =
-        _mm_or_si128(_mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + 26)), equal('\''));
-    return {static_cast<std::uint32_t>(_mm_movemask_epi8(vowels)),
-            ~static_cast<std::uint32_t>(_mm_movemask_epi8(letters)) & 0xFFFFU};
-#else
     const std::uint64_t low = load_8(p);
     const std::uint64_t high = load_8(p + 8);
     return {static_cast<std::uint32_t>(gather_tops(vowel_tops(low)) | gather_tops(vowel_tops(high))
                                                                           << 8),
             static_cast<std::uint32_t>(gather_tops(~letter_tops(low) & tops) |
                                        gather_tops(~letter_tops(high) & tops) << 8)};
-#endif
 }
 
 // The same for the 32 at `p`; the second half only where the first is all
@@ -316,87 +254,6 @@ LetterMasks letter_masks_32(const unsigned char* p) {
         out_ref = out;
     return letters + size;
 }
-
-// ---- Runs of groups, 64 bytes at a time -------------------------------------------
-
-// The masks of the 64 bytes at `p`, of which 67 are readable, eight at a
-// time in plain C++ (the portable kernel's), or sixteen with SSE2 (the
-// baseline where the build has it).
-struct PlainMasks {
-    static constexpr bool takes_plain = false;
-    static WindowMasks of(const unsigned char* p);
-    static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out) {
-        return put_taken_syllables(p, taken, out);
-    }
-};
-
-WindowMasks PlainMasks::of(const unsigned char* p) {
-    WindowMasks masks{};
-    for (unsigned n = 0; n < 64; n += 8) {
-        const std::uint64_t word = load_8(p + n);
-        const std::uint64_t backslashes = bytes_equal(word, '\\');
-        const std::uint64_t groups = backslashes & bytes_equal(load_8(p + n + 1), 'h') &
-                                     bytes_equal(load_8(p + n + 2), 'g') &
-                                     bytes_equal(load_8(p + n + 3), '{');
-        masks.letters |= gather_tops(letter_tops(word)) << n;
-        masks.vowels |= gather_tops(vowel_tops(word)) << n;
-        masks.highs |= gather_tops(word & tops) << n;
-        masks.backslashes |= gather_tops(backslashes) << n;
-        masks.opens |= gather_tops(bytes_equal(word, '[') | bytes_equal(word, '<')) << n;
-        masks.shuts |= gather_tops(bytes_equal(word, ']') | bytes_equal(word, '>')) << n;
-        masks.groups |= gather_tops(groups) << n;
-        masks.closes |= gather_tops(bytes_equal(word, '}')) << n;
-    }
-    return masks;
-}
-
-#if defined(HANFOLD_UNFOLD_SSE2)
-struct Sse2Masks : PlainMasks {
-    static WindowMasks of(const unsigned char* p);
-};
-
-WindowMasks Sse2Masks::of(const unsigned char* p) {
-    WindowMasks masks{};
-    const auto load = [](const unsigned char* at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    };
-    const auto is = [](__m128i bytes, char c) {
-        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
-    };
-    for (unsigned n = 0; n < 64; n += 16) {
-        const __m128i bytes = load(p + n);
-        const __m128i vowels =
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(is(bytes, 'a'), is(bytes, 'e')),
-                                      _mm_or_si128(is(bytes, 'i'), is(bytes, 'o'))),
-                         _mm_or_si128(is(bytes, 'u'), is(bytes, 'y')));
-        // With bit 0x20 set, a letter lies in a..z, which the addition moves
-        // to the 26 lowest signed bytes; no other byte lands there.
-        const __m128i moved = _mm_add_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)),
-                                           _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
-        const __m128i letters =
-            _mm_or_si128(_mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + 26)), is(bytes, '\''));
-        const __m128i backslashes = is(bytes, '\\');
-        const __m128i groups =
-            _mm_and_si128(_mm_and_si128(backslashes, is(load(p + n + 1), 'h')),
-                          _mm_and_si128(is(load(p + n + 2), 'g'), is(load(p + n + 3), '{')));
-        const auto mask = [](__m128i marks) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(marks)));
-        };
-        masks.letters |= mask(letters) << n;
-        masks.vowels |= mask(vowels) << n;
-        masks.highs |= mask(bytes) << n;
-        masks.backslashes |= mask(backslashes) << n;
-        masks.opens |= mask(_mm_or_si128(is(bytes, '['), is(bytes, '<'))) << n;
-        masks.shuts |= mask(_mm_or_si128(is(bytes, ']'), is(bytes, '>'))) << n;
-        masks.groups |= mask(groups) << n;
-        masks.closes |= mask(is(bytes, '}')) << n;
-    }
-    return masks;
-}
-using BaselineMasks = Sse2Masks;
-#else
-using BaselineMasks = PlainMasks;
-#endif
 
 struct GroupEnd {
     const unsigned char* end; // the first byte after the codes
@@ -577,24 +434,6 @@ const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
     return text.length != 0 ? &text : nullptr;
 }
 
-// The runs of groups and of markers of the kernel the programs run: the
-// AVX-512 ones for the avx512 kernel where the CPU has all they use, the
-// plain C++ masks for the portable one, else the baseline's.
-struct GroupPaths {
-    const unsigned char* (*group_run)(const unsigned char*, const unsigned char*, char*&);
-    const unsigned char* (*ks_markers)(const unsigned char*, const unsigned char*, char*&);
-};
-
-GroupPaths group_paths_of(const Kernel& kernel) {
-#if defined(HANFOLD_UNFOLD_AVX512)
-    if (kernel.name == "avx512" && group_run_avx512_runs_here())
-        return {put_group_run_avx512, put_ks_markers_avx512};
-#endif
-    if (kernel.name == "portable")
-        return {put_group_run<PlainMasks>, nullptr};
-    return {put_group_run<BaselineMasks>, nullptr};
-}
-
 } // namespace
 
 TarnelReader::TarnelReader(UnfoldOptions options, std::size_t group_limit)
@@ -602,9 +441,10 @@ TarnelReader::TarnelReader(UnfoldOptions options, std::size_t group_limit)
 
 TarnelReader::TarnelReader(UnfoldOptions options, const Kernel& kernel, std::size_t group_limit)
     : options_(options), group_limit_(std::min(group_limit, default_group_limit)) {
-    const GroupPaths paths = group_paths_of(kernel);
-    group_run_ = group_limit_ >= 64 ? paths.group_run : nullptr;
-    ks_markers_ = paths.ks_markers;
+    // The runs read whole windows of letters: a smaller limit is the scan's.
+    group_run_ = group_limit_ >= 64 ? kernel.unfold->group_run : nullptr;
+    ks_markers_ = kernel.unfold->ks_markers;
+    skip_plain_ = kernel.unfold->skip_plain;
 }
 
 // Converts [p, end) and returns where it stopped: `end`, or, unless
@@ -661,7 +501,7 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
     }
 
     for (;;) {
-        p = skip_plain(p, end);
+        p = skip_plain_(p, end);
         if (p == end)
             break;
         const unsigned byte = *p;

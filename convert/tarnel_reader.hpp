@@ -56,7 +56,7 @@ public:
     std::size_t room(std::size_t size) const { return 2 * (size + carry_size_) + 16; }
 
     // `group_limit` above default_group_limit is taken as that. The reader
-    // runs the vector paths of the chosen kernel, or of the one given.
+    // runs the paths of the chosen kernel, or of the one given.
     explicit TarnelReader(UnfoldOptions options = {},
                           std::size_t group_limit = default_group_limit);
     TarnelReader(UnfoldOptions options, const Kernel& kernel,
@@ -94,11 +94,11 @@ private:
 
     UnfoldOptions options_;
     std::size_t group_limit_;
-    // The reader of runs of groups of the kernel, or null where the group
-    // limit is too small for them.
+    // The kernel's paths: the skip over plain text, the runs of groups (null
+    // where the group limit is too small for them) and of markers (or null).
+    const unsigned char* (*skip_plain_)(const unsigned char* p, const unsigned char* end) = nullptr;
     const unsigned char* (*group_run_)(const unsigned char* p, const unsigned char* end,
                                        char*& out) = nullptr;
-    // The reader of markers eight at a time of the kernel, or null.
     const unsigned char* (*ks_markers_)(const unsigned char* p, const unsigned char* end,
                                         char*& out) = nullptr;
     Context context_ = Context::text; // at the end of what has been read

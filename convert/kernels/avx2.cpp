@@ -5,6 +5,8 @@
 #if defined(HANFOLD_ISA_X86_64)
 #include <immintrin.h>
 
+#include "unfold_tables.hpp"
+
 namespace hanfold {
 namespace {
 
@@ -22,6 +24,7 @@ bool has_avx2() {
 HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
 #include "avx2_syllables.hpp"
 #include "isa/avx2.hpp"
+#include "unfold_walk.hpp"
 #include "walk_chunks.hpp"
 #include "walk_utf8.hpp"
 
@@ -39,8 +42,12 @@ struct Avx2Kernel : Avx2, BaselinePaths {
 
 } // namespace
 
-extern const Kernel avx2_kernel = {"avx2", has_avx2, walk_chunks<Avx2Kernel>, walk_utf8<Avx2Kernel>,
-                                   &chunk_probes<Avx2>};
+extern const Kernel avx2_kernel = {"avx2",
+                                   has_avx2,
+                                   walk_chunks<Avx2Kernel>,
+                                   walk_utf8<Avx2Kernel>,
+                                   &chunk_probes<Avx2>,
+                                   &unfold_paths_of<Avx2>};
 
 } // namespace hanfold
 HANFOLD_TARGET_END

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <immintrin.h>
 
+#include "avx512/unfold_runs.hpp"
+
 namespace hanfold {
 namespace {
 
@@ -463,8 +465,12 @@ struct Avx512Kernel : Avx512, BaselinePaths {
 
 } // namespace
 
-extern const Kernel avx512_kernel = {"avx512", has_avx512, walk_chunks<Avx512Kernel>,
-                                     walk_utf8<Avx512Kernel>, &chunk_probes<Avx512>};
+extern const Kernel avx512_kernel = {"avx512",
+                                     has_avx512,
+                                     walk_chunks<Avx512Kernel>,
+                                     walk_utf8<Avx512Kernel>,
+                                     &chunk_probes<Avx512>,
+                                     &avx512_unfold_paths};
 
 } // namespace hanfold
 HANFOLD_TARGET_END

@@ -1,5 +1,5 @@
 // The kernels: the loops that take the bulk of a block, chunk by chunk, for
-// both readers (KS and UTF-8), built once per instruction set and chosen once
+// the three readers (KS, UTF-8 and Tarnel), built once per instruction set and chosen once
 // when the program starts, by what the CPU has. Every kernel writes exactly
 // the same bytes; they differ in speed alone. HANFOLD_KERNEL, when set, names
 // the kernel to use instead.
@@ -12,6 +12,7 @@
 
 #include "isa/chunk.hpp"
 #include "tarnel_writer.hpp"
+#include "unfold_paths.hpp"
 
 namespace hanfold {
 
@@ -56,6 +57,7 @@ struct Kernel {
     KsKernel ks;
     Utf8Kernel utf8;
     const ChunkProbes* probes;
+    const UnfoldPaths* unfold; // hanunfold's
 };
 
 // The CPU test of a kernel whose instruction set every CPU of the build's

@@ -3,6 +3,7 @@
 
 #if defined(HANFOLD_ISA_NEON)
 #include "isa/neon.hpp"
+#include "unfold_walk.hpp"
 #include "walk_chunks.hpp"
 #include "walk_utf8.hpp"
 
@@ -13,8 +14,12 @@ struct NeonKernel : Neon, BaselinePaths {};
 
 } // namespace
 
-extern const Kernel neon_kernel = {"neon", runs_everywhere, walk_chunks<NeonKernel>,
-                                   walk_utf8<NeonKernel>, &chunk_probes<Neon>};
+extern const Kernel neon_kernel = {"neon",
+                                   runs_everywhere,
+                                   walk_chunks<NeonKernel>,
+                                   walk_utf8<NeonKernel>,
+                                   &chunk_probes<Neon>,
+                                   &unfold_paths_of<Neon>};
 
 } // namespace hanfold
 #endif

@@ -3,6 +3,7 @@
 #include "isa/portable.hpp"
 
 #include "kernel_base.hpp"
+#include "unfold_walk.hpp"
 #include "walk_chunks.hpp"
 #include "walk_utf8.hpp"
 
@@ -13,7 +14,11 @@ struct PortableKernel : Portable, BaselinePaths {};
 
 } // namespace
 
-extern const Kernel portable_kernel = {"portable", runs_everywhere, walk_chunks<PortableKernel>,
-                                       walk_utf8<PortableKernel>, &chunk_probes<Portable>};
+extern const Kernel portable_kernel = {"portable",
+                                       runs_everywhere,
+                                       walk_chunks<PortableKernel>,
+                                       walk_utf8<PortableKernel>,
+                                       &chunk_probes<Portable>,
+                                       &unfold_paths_of<Portable>};
 
 } // namespace hanfold

@@ -3,6 +3,7 @@
 
 #if defined(HANFOLD_ISA_X86_64)
 #include "isa/sse2.hpp"
+#include "unfold_walk.hpp"
 #include "walk_chunks.hpp"
 #include "walk_utf8.hpp"
 
@@ -15,8 +16,12 @@ struct Sse2Kernel : Sse2, BaselinePaths {
 
 } // namespace
 
-extern const Kernel sse2_kernel = {"sse2", runs_everywhere, walk_chunks<Sse2Kernel>,
-                                   walk_utf8<Sse2Kernel>, &chunk_probes<Sse2>};
+extern const Kernel sse2_kernel = {"sse2",
+                                   runs_everywhere,
+                                   walk_chunks<Sse2Kernel>,
+                                   walk_utf8<Sse2Kernel>,
+                                   &chunk_probes<Sse2>,
+                                   &unfold_paths_of<Sse2>};
 
 } // namespace hanfold
 #endif

@@ -94,12 +94,12 @@ fault late-bracket-in-plain-run test avx512 "$unfold_group_tests" convert/tarnel
     'before &= ~std::uint64_t{0} << 52;' \
     'before &= std::uint64_t{1} << 63;'
 
-fault control-symbol-stop test avx512 "$unfold_group_tests" convert/tarnel_groups_avx512.cpp \
+fault control-symbol-stop test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs through plain text: a run stops after a control symbol such as \\\", and the \"[\" after it, an optional argument, becomes a jamo" \
     'kind(stop_kind) & ~(backslashes << 1);' \
     'kind(stop_kind);'
 
-fault bracket-stop test avx512 "$unfold_group_tests" convert/tarnel_groups_avx512.cpp \
+fault bracket-stop test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs through plain text: a run stops after a \"]\", which may be LaTeX's own, and the \"[\" after it, an optional argument, becomes a jamo" \
     "byte != '\\\\' && byte != '[' && byte != '<' && byte != ']' &&" \
     "byte != '\\\\' && byte != '[' && byte != '<' &&"

@@ -4,12 +4,15 @@
 // tails gathered from the window by one permute, hashed, looked up and
 // checked, and their UTF-8 made and packed in the vector unit; each group
 // is then one copy of its plain text and one of its syllables.
-#include "tarnel_groups_avx512.hpp"
+#include "unfold_runs.hpp"
 
-#if defined(HANFOLD_UNFOLD_AVX512)
+#include "isa/isas.hpp"
+
+#if defined(HANFOLD_ISA_X86_64)
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
@@ -18,8 +21,10 @@
 #include "letters.hpp"
 #include "unfold_tables.hpp"
 
-HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512dq,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
-#include "tarnel_groups.hpp"
+// The AVX-512 kernel's instruction sets.
+HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")
+#include "isa/avx512.hpp"
+#include "kernels/unfold_walk.hpp"
 
 namespace hanfold {
 namespace {
@@ -151,6 +156,16 @@ __m512i set_64(std::uint64_t value) {
     return _mm512_set1_epi64(static_cast<long long>(value));
 }
 
+// The low 64 bits of each lane times `factor`, from three 32-bit multiplies
+// (a 64-bit multiply of lanes needs AVX-512 DQ, which the kernel does not).
+__m512i multiply_64(__m512i lanes, std::uint64_t factor) {
+    const __m512i low_product = _mm512_maskz_mul_epu32(0xFF, lanes, set_64(factor));
+    const __m512i cross = _mm512_add_epi64(
+        _mm512_maskz_mul_epu32(0xFF, _mm512_maskz_srli_epi64(0xFF, lanes, 32), set_64(factor)),
+        _mm512_maskz_mul_epu32(0xFF, lanes, set_64(factor >> 32)));
+    return _mm512_add_epi64(low_product, _mm512_maskz_slli_epi64(0xFF, cross, 32));
+}
+
 // The UTF-8 of eight syllables, one a lane, from the window's two halves
 // and the starts and tail sizes of syllables 8 * half on, of which the lanes
 // in `present` are there; those whose codes are none set in `bad`.
@@ -164,8 +179,8 @@ __m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_s
     const __mmask64 kept = _mm512_cmplt_epu8_mask(load_layout(layout.lane_bytes), lane_sizes);
     const __m512i tails = _mm512_maskz_permutex2var_epi8(
         kept, low, _mm512_add_epi8(lane_starts, load_layout(layout.tail_bytes)), high);
-    const __m512i slots = _mm512_maskz_srli_epi64(
-        0xFF, _mm512_mullo_epi64(tails, set_64(tail_hash_multiplier)), 64 - tail_hash_bits);
+    const __m512i slots = _mm512_maskz_srli_epi64(0xFF, multiply_64(tails, tail_hash_multiplier),
+                                                  64 - tail_hash_bits);
     const __m512i entries =
         _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, slots,
                                     syllable_reading.tail_entries.data(), sizeof(std::uint64_t));
@@ -267,8 +282,6 @@ constexpr MarkerPacking make_marker_packing() {
 }
 constexpr MarkerPacking marker_packing = make_marker_packing();
 
-} // namespace
-
 const unsigned char* put_group_run_avx512(const unsigned char* p, const unsigned char* end,
                                           char*& out) {
     return put_group_run<Avx512Masks>(p, end, out);
@@ -323,20 +336,11 @@ const unsigned char* put_ks_markers_avx512(const unsigned char* p, const unsigne
     return p;
 }
 
+} // namespace
+
+extern const UnfoldPaths avx512_unfold_paths = {skip_plain<Avx512>, put_group_run_avx512,
+                                                put_ks_markers_avx512};
+
 } // namespace hanfold
 HANFOLD_TARGET_END
-
-namespace hanfold {
-
-// The compiler's CPU test also asks whether the system saves the vector
-// registers.
-bool group_run_avx512_runs_here() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}
-
-} // namespace hanfold
 #endif
