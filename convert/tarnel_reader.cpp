@@ -16,16 +16,6 @@ namespace {
 
 using Context = TarnelReader::Context;
 
-constexpr std::uint64_t ones = 0x0101010101010101U;
-constexpr std::uint64_t tops = 0x8080808080808080U;
-
-// The top bit of each byte of `word` that equals `byte`: exact, with no carry
-// from one byte into the next.
-constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned byte) {
-    const std::uint64_t x = word ^ (ones * byte);
-    return ~(((x & ~tops) + ~tops) | x) & tops;
-}
-
 constexpr bool is_ascii_letter(unsigned byte) {
     return (byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z';
 }
@@ -51,17 +41,6 @@ char* put_scalar(char* out, char32_t scalar) {
     return out;
 }
 
-// A syllable's three bytes of UTF-8 in one 4-byte store, built in a
-// register: bytes put together in memory would be read back slowly.
-char* put_syllable(char* out, std::uint32_t scalar) {
-    std::uint32_t text = (0xE0U | scalar >> 12) | (0x80U | ((scalar >> 6) & 0x3FU)) << 8 |
-                         (0x80U | (scalar & 0x3FU)) << 16;
-    if constexpr (std::endian::native == std::endian::big)
-        text = __builtin_bswap32(text);
-    std::memcpy(out, &text, sizeof text);
-    return out + 3;
-}
-
 // Eight bytes from `p` as a little-endian number, zeros for those at `end`
 // and past it.
 std::uint64_t load_window(const unsigned char* p, const unsigned char* end) {
@@ -72,187 +51,12 @@ std::uint64_t load_window(const unsigned char* p, const unsigned char* end) {
     return word;
 }
 
-// The vowel letters among bytes below 0x80 (a high byte is never one): a
-// byte differs from all six where each difference, plus 0x7F, sets its top
-// bit; with the top bits cleared first, nothing carries between bytes.
-constexpr std::uint64_t vowel_tops(std::uint64_t word) {
-    const std::uint64_t x = word & ~tops;
-    const std::uint64_t k = ones * 0x7F;
-    const std::uint64_t other = ((x ^ (ones * 'a')) + k) & ((x ^ (ones * 'e')) + k) &
-                                ((x ^ (ones * 'i')) + k) & ((x ^ (ones * 'o')) + k) &
-                                ((x ^ (ones * 'u')) + k) & ((x ^ (ones * 'y')) + k);
-    return ~other & ~word & tops;
-}
-
-// Bit n set where byte n of a little-endian word has its top bit.
-constexpr std::uint64_t gather_tops(std::uint64_t word) {
-    return (((word >> 7) & ones) * 0x0102040810204080U) >> 56;
-}
-
-// ASCII letters and the apostrophe: with bit 0x20 set, a letter lies in
-// a..z; nothing carries out of a byte below 0x80.
-constexpr std::uint64_t letter_tops(std::uint64_t word) {
-    const std::uint64_t x = (word & ~tops) | (ones * 0x20);
-    return ((x + ones * 0x1F) & ~(x + ones * 0x05) & ~word & tops) | bytes_equal(word, '\'');
-}
-
 constexpr bool is_code_letter(unsigned byte) {
     return is_ascii_letter(byte) || byte == '\'';
 }
 
-// The syllables of a group whose letters and the byte after them lie within
-// the 56 bytes from `letters`, 64 of which are readable: the letters' kinds
-// are found eight bytes at a time, and each syllable is read from where its
-// run of vowels begins, without a branch between its letters. Returns the
-// end of the letters, or null where they reach past the 56 bytes; `sound`
-// tells whether they were syllable codes, whose syllables are then at `out`.
-// The bytes of a medial of each size up to 63, none past three.
-constexpr std::array<std::uint32_t, 64> medial_masks = {0, 0xFF, 0xFFFF, 0xFFFFFF};
-// The bytes of a final of each size up to 63; one of more than two is bad.
-constexpr std::array<std::uint32_t, 64> final_masks = {0, 0xFF, 0xFFFF};
-
-// Out of line: inside the scan loop it would have too few registers.
-[[gnu::noinline]] const unsigned char* put_short_group(const unsigned char* letters, bool& sound,
-                                                       char*& out_ref) {
-    using namespace tables;
-    std::uint64_t vowels = 0;
-    std::uint64_t no_letters = 0;
-    for (std::size_t w = 0; w < 7 && no_letters == 0; ++w) {
-        const std::uint64_t word = load_8(letters + 8 * w);
-        vowels |= gather_tops(vowel_tops(word)) << (8 * w);
-        no_letters |= gather_tops(~letter_tops(word) & tops) << (8 * w);
-    }
-    if (no_letters == 0)
-        return nullptr;
-    const auto size = static_cast<unsigned>(std::countr_zero(no_letters));
-    const std::uint64_t end_bit = std::uint64_t{1} << size;
-    vowels &= end_bit - 1;
-    // Every syllable begins one byte before a run of vowels; the first at 0.
-    const std::uint64_t run_starts = vowels & ~(vowels << 1);
-    unsigned bad = static_cast<unsigned>((run_starts & 3U) != 2U);
-    std::uint64_t later = (run_starts >> 1) & ((run_starts >> 1) - 1);
-    char* out = out_ref;
-    unsigned at = 0;
-    for (;;) {
-        const auto next = static_cast<unsigned>(std::countr_zero(later | end_bit));
-        const auto consonants_at =
-            static_cast<unsigned>(std::countr_zero(~vowels & ~((std::uint64_t{2} << at) - 1)));
-        const unsigned medial_size = consonants_at - at - 1;
-        const unsigned final_size = next - consonants_at;
-        const std::uint64_t word = load_8(letters + at);
-        // Past byte 7 only for a bad syllable, which its medial tells.
-        const auto byte_at = [word](unsigned n) {
-            return static_cast<unsigned>(word >> (8 * (n & 7U))) & 0xFFU;
-        };
-        // The vowel numbers of bytes 1..3 at once, as many as the medial has
-        // (none past three: key 0 is no medial).
-        const std::uint32_t numbers =
-            ((static_cast<std::uint32_t>(word >> 10) & 0x070707U) + 0x010101U) &
-            medial_masks[medial_size];
-        const unsigned medial_key_bits =
-            (numbers & 7U) | ((numbers >> 5) & 0x38U) | ((numbers >> 10) & 0x1C0U);
-        unsigned f1 = final_letter_numbers[byte_at(medial_size + 1)] &
-                      (0U - static_cast<unsigned>(final_size >= 1));
-        const unsigned f2 = final_letter_numbers[byte_at(medial_size + 2)] &
-                            (0U - static_cast<unsigned>(final_size >= 2));
-        f1 = final_size > 2 ? not_final_letter : f1;
-        const int initial = initial_indices[word & 0xFFU];
-        const int medial = medial_indices[medial_key_bits];
-        const int final = final_indices[final_key(f1, f2)];
-        const int number = initial + medial + final;
-        bad |= static_cast<unsigned>(number) >> 31;
-        const auto scalar = static_cast<std::uint32_t>(0xAC00 + number);
-        out = put_syllable(out, scalar);
-        if (later == 0)
-            break;
-        at = next;
-        later &= later - 1;
-    }
-    sound = bad == 0;
-    if (sound)
-        out_ref = out;
-    return letters + size;
-}
-
-// Bit n of `vowels` set where byte n of the 16 at `p` is a vowel letter, of
-// `others` where it is no code letter.
-struct LetterMasks {
-    std::uint32_t vowels;
-    std::uint32_t others;
-};
-
-LetterMasks letter_masks_16(const unsigned char* p) {
-    const std::uint64_t low = load_8(p);
-    const std::uint64_t high = load_8(p + 8);
-    return {static_cast<std::uint32_t>(gather_tops(vowel_tops(low)) | gather_tops(vowel_tops(high))
-                                                                          << 8),
-            static_cast<std::uint32_t>(gather_tops(~letter_tops(low) & tops) |
-                                       gather_tops(~letter_tops(high) & tops) << 8)};
-}
-
-// The same for the 32 at `p`; the second half only where the first is all
-// letters, as in most groups it is not.
-LetterMasks letter_masks_32(const unsigned char* p) {
-    LetterMasks masks = letter_masks_16(p);
-    if (masks.others == 0) {
-        const LetterMasks high = letter_masks_16(p + 16);
-        masks.vowels |= high.vowels << 16;
-        masks.others = high.others << 16;
-    }
-    return masks;
-}
-
-// The same for a group whose letters end within the 32 bytes from `letters`
-// (64 readable), the common case: the letters' kinds come from one pass over
-// the 32 bytes, and each syllable from its place and the last vowel of its
-// medial, both taken from masks; its medial and its final are each one
-// lookup by their bytes.
-// Returns null where the letters reach past the 32 bytes. Out of line, like
-// put_short_group. Every count of trailing zeros has a bit to find: without
-// an instruction for it in the build, a count of none would be a branch.
-[[gnu::noinline]] const unsigned char* put_group_32(const unsigned char* letters, bool& sound,
-                                                    char*& out_ref) {
-    using namespace tables;
-    const LetterMasks masks = letter_masks_32(letters);
-    if (masks.others == 0)
-        return nullptr;
-    const auto size = static_cast<unsigned>(std::countr_zero(masks.others));
-    const std::uint32_t end_bit = std::uint32_t{1} << size; // size is 31 at most
-    const std::uint32_t vowels = masks.vowels & (end_bit - 1);
-    // A syllable begins one byte before a run of vowels, the first at 0.
-    std::uint32_t starts = (vowels & ~(vowels << 1)) >> 1;
-    std::uint32_t lasts = vowels & ~(vowels >> 1);
-    unsigned bad = static_cast<unsigned>((vowels & 3U) != 2U);
-    char* out = out_ref;
-    constexpr std::uint32_t past = std::uint32_t{1} << 31;
-    // Each syllable ends where the next begins: `at` is the last one's `next`.
-    starts &= starts - 1;
-    unsigned at = 0;
-    while (at != size) {
-        const auto last = static_cast<unsigned>(std::countr_zero(lasts | past));
-        const auto next = static_cast<unsigned>(std::countr_zero(starts | end_bit));
-        starts &= starts - 1;
-        lasts &= lasts - 1;
-        const unsigned medial_size = last - at;
-        const unsigned final_size = next - last - 1;
-        const std::uint64_t word = load_8(letters + at);
-        const std::uint64_t finals = load_8(letters + last + 1);
-        const std::uint32_t medial_bytes =
-            static_cast<std::uint32_t>(word >> 8) & medial_masks[medial_size & 63U];
-        const auto final_bytes = static_cast<unsigned>(finals) & final_masks[final_size & 63U];
-        const int number = initial_indices[word & 0xFFU] +
-                           medial_indices_by_hash[medial_hash(medial_bytes)] +
-                           final_indices_by_bytes[final_bytes];
-        bad |= (static_cast<unsigned>(number) >> 31) | static_cast<unsigned>(final_size > 2);
-        std::memcpy(out, &syllable_texts[static_cast<unsigned>(number) & (syllable_text_slots - 1)],
-                    sizeof(Utf8Text));
-        out += 3;
-        at = next;
-    }
-    sound = bad == 0;
-    if (sound)
-        out_ref = out;
-    return letters + size;
+constexpr bool is_vowel_letter(unsigned byte) {
+    return byte == 'a' || byte == 'e' || byte == 'i' || byte == 'o' || byte == 'u' || byte == 'y';
 }
 
 struct GroupEnd {
@@ -261,54 +65,39 @@ struct GroupEnd {
 };
 
 // The syllables of the codes written back to back from `p` up to the first
-// byte that is no letter, or `stop`. Each run of vowel letters is a medial;
-// the letters between two runs are the earlier syllable's final letters and
-// one initial letter. A syllable is read from eight bytes at a time, without
-// a branch between its letters; the syllables are written at `out_ref` only
-// for a sound group.
+// byte that is no letter, or `stop`, one group at a time where the kernel's
+// runs take none (a group cut by the block, a long or a bad one): each
+// syllable begins one byte before a run of vowels and is read as the runs
+// read it (read_syllable). They are written at `out_ref` only for a sound
+// group.
 GroupEnd put_syllables(const unsigned char* p, const unsigned char* stop, char*& out_ref) {
-    using namespace tables;
-    constexpr std::uint64_t last_byte = std::uint64_t{1} << 63;
+    const unsigned char* end = p;
+    while (end < stop && is_code_letter(*end))
+        ++end;
+    if (end - p < 2 || is_vowel_letter(p[0]) || !is_vowel_letter(p[1]))
+        return {end, false};
     char* out = out_ref;
-    for (;;) {
-        const std::uint64_t word = load_window(p, stop);
-        const std::uint64_t vowels = vowel_tops(word);
-        const std::uint64_t no_letters = ~letter_tops(word) & tops;
-        // Byte 0 is the initial; the medial runs to the first other byte, the
-        // consonants after it to the next vowel or the group's end.
-        const auto consonants_at =
-            static_cast<unsigned>(std::countr_zero((~vowels & tops & ~0xFFULL) | last_byte)) / 8;
-        const std::uint64_t ends = (vowels | no_letters) & (~0ULL << (8 * consonants_at));
-        const auto next_at = static_cast<unsigned>(std::countr_zero(ends | last_byte)) / 8;
-        const bool group_ends = ((no_letters >> (8 * next_at)) & 0x80U) != 0;
-        const unsigned medial_size = consonants_at - 1;
-        const unsigned final_size = next_at - consonants_at - (group_ends ? 0 : 1);
-
-        const auto byte_at = [word](unsigned at) {
-            return static_cast<unsigned>(word >> (8 * at)) & 0xFFU;
-        };
-        const unsigned v1 = vowel_number(byte_at(1));
-        const unsigned v2 = medial_size >= 2 ? vowel_number(byte_at(2)) : 0;
-        const unsigned v3 = medial_size >= 3 ? vowel_number(byte_at(3)) : 0;
-        unsigned f1 =
-            final_size >= 1 ? final_letter_numbers[byte_at(std::min(consonants_at, 7U))] : 0;
-        const unsigned f2 =
-            final_size >= 2 ? final_letter_numbers[byte_at(std::min(consonants_at + 1, 7U))] : 0;
-        f1 = final_size > 2 ? tables::not_final_letter : f1;
-        const int initial = initial_indices[word & 0xFFU];
-        const int medial = medial_indices[medial_key(v1, v2, v3)];
-        const int final = final_indices[final_key(f1, f2)];
-        const int number = initial + medial + final;
-        const bool bad = ends == 0 || medial_size - 1 > 2 || number < 0;
-        if (bad)
-            return {p, false};
-        out = put_syllable(out, static_cast<std::uint32_t>(0xAC00 + number));
-        if (group_ends) {
-            out_ref = out;
-            return {p + next_at, true};
-        }
-        p += next_at - 1;
+    std::uint64_t bad = 0;
+    for (const unsigned char* start = p; start < end;) {
+        const unsigned char* next = start + 1;
+        while (next < end && is_vowel_letter(*next))
+            ++next;
+        while (next < end && !is_vowel_letter(*next))
+            ++next;
+        if (next < end)
+            --next; // the initial before the next run of vowels
+        const unsigned number =
+            read_syllable(load_window(start, stop), static_cast<unsigned>(next - start - 1), bad);
+        std::memcpy(out,
+                    &tables::syllable_reading.texts[number & (tables::syllable_text_slots - 1)],
+                    sizeof(tables::Utf8Text));
+        out += 3;
+        start = next;
     }
+    if (bad != 0)
+        return {end, false};
+    out_ref = out;
+    return {end, true};
 }
 
 int hex_value(unsigned byte, bool upper) {
@@ -552,22 +341,9 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                     }
                 }
                 char* syllables = out;
-                const unsigned char* q = letters;
-                bool sound = false;
-                const unsigned char* short_end = nullptr;
-                if (end - letters >= 64) {
-                    short_end = put_group_32(letters, sound, syllables);
-                    if (short_end == nullptr)
-                        short_end = put_short_group(letters, sound, syllables);
-                }
-                if (short_end != nullptr) {
-                    q = short_end;
-                } else {
-                    const GroupEnd group = put_syllables(letters, limit, syllables);
-                    q = group.end;
-                    sound = group.sound;
-                }
-                if (sound && q < limit && *q == '}') {
+                const GroupEnd group = put_syllables(letters, limit, syllables);
+                const unsigned char* q = group.end;
+                if (group.sound && q < limit && *q == '}') {
                     out = syllables;
                     done_with(q + 1);
                     continue;
