@@ -29,6 +29,13 @@ inline std::uint64_t load_8(const unsigned char* p) {
     return word;
 }
 
+// A marker of a KS code as eight bytes read by load_8: "[0x", four hex
+// digits and "]"; the mask keeps all but the digits.
+inline constexpr std::uint64_t ks_marker_frame_mask = 0xFF00000000FFFFFFU;
+inline constexpr std::uint64_t ks_marker_frame = std::uint64_t{']'} << 56 |
+                                                 std::uint64_t{'x'} << 16 |
+                                                 std::uint64_t{'0'} << 8 | std::uint64_t{'['};
+
 // The bytes a run of groups may read from its window's start: the 64, what
 // a "\hg{" at its end and a 64-byte copy of plain text from it read past
 // them.

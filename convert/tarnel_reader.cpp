@@ -100,7 +100,11 @@ GroupEnd put_syllables(const unsigned char* p, const unsigned char* stop, char*&
     return {end, true};
 }
 
-int hex_value(unsigned byte, bool upper) {
+constexpr bool is_ks_byte(unsigned byte) {
+    return byte >= tables::ks_byte_first && byte <= tables::ks_byte_last;
+}
+
+constexpr int hex_value(unsigned byte, bool upper) {
     if (byte >= '0' && byte <= '9')
         return static_cast<int>(byte - '0');
     const unsigned a = upper ? 0x41U : 0x61U; // A or a
@@ -130,7 +134,7 @@ long marker_character(const unsigned char* p, const unsigned char* close) {
             return -1;
         const auto lead = static_cast<unsigned>(code >> 8);
         const auto second = static_cast<unsigned>(code & 0xFF);
-        if (lead < 0xA1 || lead > 0xFE || second < 0xA1 || second > 0xFE)
+        if (!is_ks_byte(lead) || !is_ks_byte(second))
             return no_character;
         const unsigned scalar = tables::ks_scalars[tables::ks_slot(lead, second)];
         return scalar != 0 ? scalar : no_character;
@@ -174,18 +178,16 @@ constexpr std::size_t longest_marker = 10; // [U+10FFFF]
 
 // "[0x", four more bytes and "]" at p, which has eight bytes: one compare.
 bool is_ks_marker(const unsigned char* p) {
-    constexpr std::uint64_t frame = 0xFF00000000FFFFFFU;
-    constexpr std::uint64_t marker = std::uint64_t{']'} << 56 | std::uint64_t{'x'} << 16 |
-                                     std::uint64_t{'0'} << 8 | std::uint64_t{'['};
-    return (load_8(p) & frame) == marker;
+    return (load_8(p) & ks_marker_frame_mask) == ks_marker_frame;
 }
 
 // Lowercase hex digits, 0xFF for any other byte.
 constexpr std::array<std::uint8_t, 256> make_hex_values() {
     std::array<std::uint8_t, 256> values{};
-    values.fill(0xFF);
-    for (unsigned n = 0; n < 16; ++n)
-        values["0123456789abcdef"[n]] = static_cast<std::uint8_t>(n);
+    for (unsigned byte = 0; byte < values.size(); ++byte) {
+        const int digit = hex_value(byte, false);
+        values[byte] = static_cast<std::uint8_t>(digit < 0 ? 0xFF : digit);
+    }
     return values;
 }
 constexpr std::array<std::uint8_t, 256> hex_values = make_hex_values();
@@ -201,8 +203,8 @@ constexpr std::array<std::uint8_t, 65536> make_ks_byte_values() {
         const unsigned high = hex_values[key & 0xFFU];
         const unsigned low = hex_values[key >> 8];
         const unsigned byte = high << 4 | low;
-        if (high < 16 && low < 16 && byte >= 0xA1 && byte <= 0xFE)
-            values[key] = static_cast<std::uint8_t>(byte - 0xA1);
+        if (high < 16 && low < 16 && is_ks_byte(byte))
+            values[key] = static_cast<std::uint8_t>(byte - tables::ks_byte_first);
     }
     return values;
 }
@@ -219,7 +221,8 @@ const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
     const unsigned second = ks_byte_values[(word >> 40) & 0xFFFFU];
     if (((lead | second) & 0x80U) != 0)
         return nullptr;
-    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(0xA1 + lead, 0xA1 + second)];
+    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(
+        tables::ks_byte_first + lead, tables::ks_byte_first + second)];
     return text.length != 0 ? &text : nullptr;
 }
 
@@ -271,7 +274,7 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         if (jamo < 0)
             return false;
         write_plain(p);
-        out = put_scalar(out, 0x3131 + static_cast<char32_t>(jamo));
+        out = put_scalar(out, tables::first_compatibility_jamo + static_cast<char32_t>(jamo));
         done_with(close + 1);
         return true;
     };

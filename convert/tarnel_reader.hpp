@@ -43,17 +43,20 @@ public:
     // letters and the one after them, or a shorter construct.
     static constexpr std::size_t carry_capacity = default_group_limit + 64;
 
-    // Room that convert() may need for `size` bytes of input: at most three
-    // output bytes for two input bytes, for what waited from the last block
-    // too, and the slack of 4-byte stores. finish() needs max_finish_output.
-    static constexpr std::size_t max_output(std::size_t size) {
-        return 2 * (size + carry_capacity) + 16;
+    // Room that convert() needs for `size` bytes of input while `waiting`
+    // bytes wait from the last blocks (finish() the same for a size of 0):
+    // at most three output bytes for two input bytes, and the slack of
+    // 4-byte stores.
+    static constexpr std::size_t output_room(std::size_t size, std::size_t waiting) {
+        return 2 * (size + waiting) + 16;
     }
-    static constexpr std::size_t max_finish_output = 2 * carry_capacity + 16;
+    static constexpr std::size_t max_output(std::size_t size) {
+        return output_room(size, carry_capacity);
+    }
+    static const std::size_t max_finish_output;
 
-    // The same for this reader now, by what waits in it: room(size) bytes
-    // for convert(), room(0) for finish().
-    std::size_t room(std::size_t size) const { return 2 * (size + carry_size_) + 16; }
+    // The input bytes that wait for the next block, at most carry_capacity.
+    std::size_t waiting() const { return carry_size_; }
 
     // `group_limit` above default_group_limit is taken as that. The reader
     // runs the paths of the chosen kernel, or of the one given.
@@ -62,7 +65,8 @@ public:
     TarnelReader(UnfoldOptions options, const Kernel& kernel,
                  std::size_t group_limit = default_group_limit);
 
-    // Converts `size` bytes; `out` must have room(size) bytes of room.
+    // Converts `size` bytes; `out` must have output_room(size, waiting())
+    // bytes of room.
     // Returns the end of what was written.
     char* convert(const char* in, std::size_t size, char* out);
 
@@ -112,5 +116,8 @@ private:
     // The letters of a group whose codes go on after a line end, put together.
     std::array<unsigned char, default_group_limit + 1> lined_letters_ = {};
 };
+
+inline constexpr std::size_t TarnelReader::max_finish_output =
+    TarnelReader::output_room(0, TarnelReader::carry_capacity);
 
 } // namespace hanfold

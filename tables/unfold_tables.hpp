@@ -10,10 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "letters.hpp"
+
 namespace hanfold::tables {
 
 inline constexpr std::size_t sjis_pair_slots = std::size_t{128} * 256;
-inline constexpr std::size_t ks_code_slots = std::size_t{94} * 94;
+inline constexpr std::size_t ks_code_slots = ks_byte_count * ks_byte_count;
+// The last byte of a KS code's rows and columns.
+inline constexpr unsigned ks_byte_last = ks_byte_first + ks_byte_count - 1;
 
 // A character's UTF-8, one to three bytes, ready for one 4-byte store.
 struct Utf8Text {
@@ -57,7 +61,7 @@ extern const std::array<Utf8Text, sjis_pair_slots> sjis_pair_texts;
 // The scalar of every KS code (both bytes A1..FE) that the system's EUC-KR
 // decoder reads, 0 for the others, by ks_slot.
 constexpr std::size_t ks_slot(unsigned lead, unsigned second) {
-    return std::size_t{lead - 0xA1} * 94 + (second - 0xA1);
+    return (lead - ks_byte_first) * ks_byte_count + (second - ks_byte_first);
 }
 extern const std::array<std::uint16_t, ks_code_slots> ks_scalars;
 // The same as UTF-8, length 0 for none.
@@ -151,7 +155,8 @@ extern const SyllableReading syllable_reading;
 
 // The compatibility jamo whose transliteration is the `size` bytes at `text`
 // (a whole bracketed value such as "[kk]" or "<ae>"), as its index 0..93 from
-// A4A1, or -1.
+// A4A1, or -1; KS's row of jamo is Unicode's from first_compatibility_jamo.
+inline constexpr char32_t first_compatibility_jamo = 0x3131; // ㄱ
 int jamo_index(const char* text, std::size_t size);
 
 // Where jamo_index begins to look for a text: the slot of its hash, then

@@ -187,18 +187,19 @@ __m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_s
     // The initial, a letter below 0x80, and its part, sign and all.
     const __m512i initial = _mm512_and_si512(
         _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, lane_starts, low), set_64(0xFF));
-    // Its index from the table, times 588; one that is none gives a number
+    // Its index from the table, times the syllables of an initial; one that is none gives a number
     // past the syllables.
     const __m512i initial_index =
         _mm512_and_si512(_mm512_permutex2var_epi8(load_layout(layout.initials[0]), initial,
                                                   load_layout(layout.initials[1])),
                          set_64(0xFF));
-    const __m512i initial_part = _mm512_maskz_mul_epu32(0xFF, initial_index, set_64(588));
+    const __m512i initial_part =
+        _mm512_maskz_mul_epu32(0xFF, initial_index, set_64(syllable_of(1, 0)));
     const __m512i number =
         _mm512_add_epi64(initial_part, _mm512_maskz_srli_epi64(0xFF, entries, tail_part_shift));
     bad = _mm512_cmpneq_epi64_mask(_mm512_and_si512(entries, set_64(tail_bytes_mask)), tails) |
           _mm512_test_epi64_mask(number, set_64(~std::uint64_t{syllable_text_slots - 1}));
-    const __m512i scalar = _mm512_add_epi64(number, set_64(0xAC00));
+    const __m512i scalar = _mm512_add_epi64(number, set_64(first_syllable));
     // Its three bytes of UTF-8: bits 12 on, 6 on and 0 on, picked by one
     // multishift, then masked to their bits and marked.
     const __m512i fields =
@@ -263,11 +264,7 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     return true;
 }
 
-// The bytes of a marker of a KS code, eight to a lane: "[0x", four hex
-// digits and "]".
-constexpr std::uint64_t marker_frame_mask = 0xFF00000000FFFFFFU;
-constexpr std::uint64_t marker_frame = std::uint64_t{']'} << 56 | std::uint64_t{'x'} << 16 |
-                                       std::uint64_t{'0'} << 8 | std::uint64_t{'['};
+// The digits of a marker of a KS code, eight to a lane (ks_marker_frame).
 constexpr std::uint64_t marker_digits = 0x3C3C3C3C3C3C3C3CU; // bytes 2..5, after a shift by one
 
 // The three bytes of UTF-8 of each of eight lanes' texts, packed.
@@ -294,7 +291,7 @@ const unsigned char* put_ks_markers_avx512(const unsigned char* p, const unsigne
     while (end - p >= 64) {
         const __m512i bytes = load_64(p);
         const __mmask8 framed = _mm512_cmpeq_epi64_mask(
-            _mm512_and_si512(bytes, set_64(marker_frame_mask)), set_64(marker_frame));
+            _mm512_and_si512(bytes, set_64(ks_marker_frame_mask)), set_64(ks_marker_frame));
         // The digits, one byte lower: bytes 2..5 of each lane.
         const __m512i digits = _mm512_maskz_srli_epi64(0xFF, bytes, 8);
         const __m512i decimal = _mm512_sub_epi8(digits, _mm512_set1_epi8('0'));
@@ -311,14 +308,17 @@ const unsigned char* put_ks_markers_avx512(const unsigned char* p, const unsigne
         const __m512i second =
             _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, pairs, 32), set_64(0xFFFF));
         const __mmask8 in_rows =
-            _mm512_cmple_epu64_mask(_mm512_sub_epi64(lead, set_64(0xA1)), set_64(0xFE - 0xA1)) &
-            _mm512_cmple_epu64_mask(_mm512_sub_epi64(second, set_64(0xA1)), set_64(0xFE - 0xA1));
+            _mm512_cmple_epu64_mask(_mm512_sub_epi64(lead, set_64(ks_byte_first)),
+                                    set_64(ks_byte_count - 1)) &
+            _mm512_cmple_epu64_mask(_mm512_sub_epi64(second, set_64(ks_byte_first)),
+                                    set_64(ks_byte_count - 1));
         const auto hex = static_cast<std::uint64_t>(is_decimal | is_letter);
         if (framed != 0xFF || in_rows != 0xFF || (~hex & marker_digits) != 0)
             break;
         const __m512i slots = _mm512_add_epi64(
-            _mm512_maskz_mul_epu32(0xFF, _mm512_sub_epi64(lead, set_64(0xA1)), set_64(94)),
-            _mm512_sub_epi64(second, set_64(0xA1)));
+            _mm512_maskz_mul_epu32(0xFF, _mm512_sub_epi64(lead, set_64(ks_byte_first)),
+                                   set_64(ks_byte_count)),
+            _mm512_sub_epi64(second, set_64(ks_byte_first)));
         const __m256i texts = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), 0xFF, slots,
                                                           ks_texts.data(), sizeof(Utf8Text));
         // Only where each of the eight is a character of three bytes.
