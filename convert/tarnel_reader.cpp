@@ -239,19 +239,27 @@ TarnelReader::TarnelReader(UnfoldOptions options, const Kernel& kernel, std::siz
     skip_plain_ = kernel.unfold->skip_plain;
 }
 
-// Converts [p, end) and returns where it stopped: `end`, or, unless
-// `at_end`, the first byte of a construct that the bytes up to `end` do not
-// decide. `offset` is the input offset of `p`.
-const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned char* const end,
-                                        bool at_end, std::uint64_t offset, char*& out_ref) {
-    const unsigned char* const begin = p;
-    char* out = out_ref;
-    const unsigned char* copied = p;       // plain text before this is written
-    const unsigned char* context_from = p; // the look back for "[" stops here
-    Context context = context_;            // the context at context_from
+// Where the scan of one block stands: the next byte to read, how much of the
+// plain text before it is written, and where the look back for a "[" stops.
+struct TarnelReader::Cursor {
+    const unsigned char* const begin;
+    const unsigned char* const end;
+    const bool at_end;
+    const std::uint64_t offset; // the input offset of `begin`
+    const unsigned char* p;
+    const unsigned char* copied;       // plain text before this is written
+    const unsigned char* context_from; // the look back for "[" stops here
+    Context context;                   // the context at context_from
+    char* out;
+
+    std::size_t left() const { return static_cast<std::size_t>(end - p); }
+    std::uint64_t offset_of(const unsigned char* at) const {
+        return offset + static_cast<std::uint64_t>(at - begin);
+    }
+
     // Plain text up to `to`; a short run in one 16-byte copy where the
     // bytes are there (the room has the slack).
-    const auto write_plain = [&](const unsigned char* to) {
+    void write_plain(const unsigned char* to) {
         const auto size = static_cast<std::size_t>(to - copied);
         if (size <= 16 && end - copied >= 16)
             std::memcpy(out, copied, 16);
@@ -259,16 +267,25 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
             std::memcpy(out, copied, size);
         out += size;
         copied = to;
-    };
+    }
+
     // After a construct written in its own way, plain text starts afresh.
-    const auto done_with = [&](const unsigned char* next) {
+    void done_with(const unsigned char* next) {
         p = next;
         copied = next;
         context_from = next;
         context = Context::text;
-    };
+    }
+
+    // After markup, which stays as it is: a "[" may be an optional argument.
+    void after_markup(const unsigned char* next) {
+        p = next;
+        context_from = next;
+        context = Context::after_markup;
+    }
+
     // The compatibility jamo of a transliteration from p to `close`, if it is one.
-    const auto put_jamo = [&](const unsigned char* close) {
+    bool put_jamo(const unsigned char* close) {
         const int jamo = tables::jamo_index(reinterpret_cast<const char*>(p),
                                             static_cast<std::size_t>(close - p + 1));
         if (jamo < 0)
@@ -277,201 +294,241 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         out = put_scalar(out, tables::first_compatibility_jamo + static_cast<char32_t>(jamo));
         done_with(close + 1);
         return true;
-    };
-
-    if (in_control_word_) {
-        while (p < end && is_ascii_letter(*p))
-            ++p;
-        if (p == end && !at_end) {
-            write_plain(end);
-            out_ref = out;
-            return end;
-        }
-        in_control_word_ = false;
-        context_from = p;
-        context = Context::after_markup;
     }
+};
 
+// Converts [p, end) and returns where it stopped: `end`, or, unless
+// `at_end`, the first byte of a construct that the bytes up to `end` do not
+// decide. `offset` is the input offset of `p`. Each step reads the construct
+// at the cursor and returns false where the block ends before it is decided.
+const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned char* const end,
+                                        bool at_end, std::uint64_t offset, char*& out_ref) {
+    Cursor c{p, end, at_end, offset, p, p, p, context_, out_ref};
+    if (in_control_word_ && !finish_control_word(c)) {
+        c.write_plain(end);
+        out_ref = c.out;
+        return end;
+    }
     for (;;) {
-        p = skip_plain_(p, end);
-        if (p == end)
+        c.p = skip_plain_(c.p, end);
+        if (c.p == end)
             break;
-        const unsigned byte = *p;
-        const auto left = static_cast<std::size_t>(end - p);
-
-        if (byte >= 0x80) { // pairs, before anything else
-            // A lead byte last on its line stands alone: the line end is kept.
-            if (left < 2 || p[1] == '\n') {
-                if (left < 2 && !at_end)
-                    break;
-                write_plain(p);
-                note_problem(offset + static_cast<std::uint64_t>(p - begin));
-                out = put_scalar(out, 0xFFFD);
-                done_with(p + 1);
-                continue;
-            }
-            write_plain(p);
-            do {
-                const tables::Utf8Text& text =
-                    tables::sjis_pair_texts[tables::sjis_pair_slot(p[0], p[1])];
-                std::memcpy(out, &text, sizeof text);
-                out += text.length & tables::utf8_length_mask;
-                // A bad lead stands alone: its next byte is read afresh, so
-                // no ASCII byte goes into the U+FFFD.
-                if ((text.length & tables::not_a_character) != 0) {
-                    note_problem(offset + static_cast<std::uint64_t>(p - begin));
-                    p += 1;
-                } else {
-                    p += 2;
-                }
-            } while (end - p >= 2 && *p >= 0x80 && p[1] != '\n');
-            done_with(p);
-            continue;
-        }
-
-        if (byte == '\\') {
-            if (left >= 4 && std::memcmp(p, "\\hg{", 4) == 0) {
-                const unsigned char* const letters = p + 4;
-                const unsigned char* const limit =
-                    letters + std::min(static_cast<std::size_t>(end - letters), group_limit_ + 1);
-                write_plain(p);
-                if (group_run_ != nullptr &&
-                    end - p >= static_cast<std::ptrdiff_t>(group_run_reach)) {
-                    const unsigned char* run_end = group_run_(p, end, out);
-                    if (run_end != nullptr) {
-                        done_with(run_end);
-                        continue;
-                    }
-                }
-                char* syllables = out;
-                const GroupEnd group = put_syllables(letters, limit, syllables);
-                const unsigned char* q = group.end;
-                if (group.sound && q < limit && *q == '}') {
-                    out = syllables;
-                    done_with(q + 1);
-                    continue;
-                }
-                while (q < limit && is_code_letter(*q))
-                    ++q;
-                if (q == end && !at_end && static_cast<std::size_t>(q - letters) <= group_limit_)
-                    break; // the group goes on in the next block
-                if (q < limit && (*q == ' ' || *q == '\t' || *q == '\n')) {
-                    const LinedGroup lined = put_lined_group(letters, end, at_end, out);
-                    if (lined.undecided)
-                        break; // the group may go on in the next block
-                    if (lined.end != nullptr) {
-                        done_with(lined.end);
-                        continue;
-                    }
-                }
-                note_problem(offset + static_cast<std::uint64_t>(p - begin));
-                std::memcpy(out, p, static_cast<std::size_t>(q - p));
-                out += q - p;
-                done_with(q);
-                continue;
-            }
-            if (left < 2) {
-                if (!at_end)
-                    break;
-                ++p;
-                continue;
-            }
-            const unsigned next = p[1];
-            if (next >= 0x80) { // a backslash alone: the pair is read first
-                ++p;
-                continue;
-            }
-            if (!is_ascii_letter(next)) { // a control symbol, "\\" among them
-                p += 2;
-                context_from = p;
-                context = Context::after_markup;
-                continue;
-            }
-            if (next == 'h' && left < 4 && !at_end && (left < 3 || p[2] == 'g'))
-                break; // "\h" or "\hg" may begin a group
-            const unsigned char* q = p + 2;
-            while (q < end && is_ascii_letter(*q))
-                ++q;
-            p = q;
-            if (q == end && !at_end) {
-                in_control_word_ = true;
-                break;
-            }
-            context_from = p;
-            context = Context::after_markup;
-            continue;
-        }
-
-        // A bracket before a byte that begins no marker or transliteration
-        // after it (as "[0]", "[-]", "<%s>" or the "<" of "<\hg{...}>")
-        // begins nothing, wherever it closes.
-        if (left >= 2 && !is_code_letter(p[1]) &&
-            (byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '[')) {
-            ++p;
-            continue;
-        }
-
-        if (byte == '[') {
-            if (!options_.keep_markers && left >= 8 && is_ks_marker(p)) {
-                write_plain(p);
-                const unsigned char* q = ks_markers_ != nullptr ? ks_markers_(p, end, out) : p;
-                while (end - q >= 8 && is_ks_marker(q)) {
-                    const tables::Utf8Text* text = ks_marker_text(q);
-                    if (text == nullptr)
-                        break;
-                    std::memcpy(out, text, sizeof *text);
-                    out += text->length;
-                    q += 8;
-                }
-                if (q != p) {
-                    done_with(q);
-                    continue;
-                }
-            }
-            const std::size_t reach = std::min(left, longest_marker);
-            const auto* close =
-                static_cast<const unsigned char*>(std::memchr(p + 1, ']', reach - 1));
-            if (close == nullptr && left < longest_marker && !at_end)
-                break;
-            if (close != nullptr) {
-                const long marker = marker_character(p, close);
-                if (marker >= 0) {
-                    if (marker != no_character && !options_.keep_markers) {
-                        write_plain(p);
-                        out = put_scalar(out, static_cast<char32_t>(marker));
-                        done_with(close + 1);
-                    } else { // kept, and still no "]" of LaTeX's own
-                        p = close + 1;
-                        context_from = p;
-                        context = Context::text;
-                    }
-                    continue;
-                }
-                const auto size = static_cast<std::size_t>(close - p + 1);
-                if (!options_.keep_jamo && size <= tables::longest_square_jamo &&
-                    context_at(context_from, p, context) == Context::text && put_jamo(close))
-                    continue;
-            }
-            ++p;
-            continue;
-        }
-
-        // "<"
-        if (!options_.keep_jamo) {
-            const std::size_t reach = std::min(left, tables::longest_jamo);
-            const auto* close =
-                static_cast<const unsigned char*>(std::memchr(p + 1, '>', reach - 1));
-            if (close == nullptr && left < tables::longest_jamo && !at_end)
-                break;
-            if (close != nullptr && put_jamo(close))
-                continue;
-        }
-        ++p;
+        const unsigned byte = *c.p;
+        bool decided = true;
+        if (byte >= 0x80) // pairs, before anything else
+            decided = read_pairs(c);
+        else if (byte == '\\')
+            decided = read_backslash(c);
+        else if (bracket_begins_nothing(c))
+            ++c.p;
+        else if (byte == '[')
+            decided = read_square_bracket(c);
+        else
+            decided = read_angle_bracket(c);
+        if (!decided)
+            break;
     }
-    write_plain(p);
-    context_ = context_at(context_from, p, context);
-    out_ref = out;
-    return p;
+    c.write_plain(c.p);
+    context_ = context_at(c.context_from, c.p, c.context);
+    out_ref = c.out;
+    return c.p;
+}
+
+// The rest of a control word's letters, which the last block cut.
+bool TarnelReader::finish_control_word(Cursor& c) {
+    while (c.p < c.end && is_ascii_letter(*c.p))
+        ++c.p;
+    if (c.p == c.end && !c.at_end)
+        return false;
+    in_control_word_ = false;
+    c.context_from = c.p;
+    c.context = Context::after_markup;
+    return true;
+}
+
+// Pairs from a byte of 0x80 or more, as long as they follow each other.
+bool TarnelReader::read_pairs(Cursor& c) {
+    const unsigned char* p = c.p;
+    const std::size_t left = c.left();
+    // A lead byte last on its line stands alone: the line end is kept.
+    if (left < 2 || p[1] == '\n') {
+        if (left < 2 && !c.at_end)
+            return false;
+        c.write_plain(p);
+        note_problem(c.offset_of(p));
+        c.out = put_scalar(c.out, 0xFFFD);
+        c.done_with(p + 1);
+        return true;
+    }
+    c.write_plain(p);
+    char* out = c.out;
+    do {
+        const tables::Utf8Text& text = tables::sjis_pair_texts[tables::sjis_pair_slot(p[0], p[1])];
+        std::memcpy(out, &text, sizeof text);
+        out += text.length & tables::utf8_length_mask;
+        // A bad lead stands alone: its next byte is read afresh, so no
+        // ASCII byte goes into the U+FFFD.
+        if ((text.length & tables::not_a_character) != 0) {
+            note_problem(c.offset_of(p));
+            p += 1;
+        } else {
+            p += 2;
+        }
+    } while (c.end - p >= 2 && *p >= 0x80 && p[1] != '\n');
+    c.out = out;
+    c.done_with(p);
+    return true;
+}
+
+// A group, a control word or a control symbol.
+bool TarnelReader::read_backslash(Cursor& c) {
+    const unsigned char* const p = c.p;
+    const std::size_t left = c.left();
+    if (left >= 4 && std::memcmp(p, "\\hg{", 4) == 0)
+        return read_group(c);
+    if (left < 2) {
+        if (!c.at_end)
+            return false;
+        ++c.p;
+        return true;
+    }
+    const unsigned next = p[1];
+    if (next >= 0x80) { // a backslash alone: the pair is read first
+        ++c.p;
+        return true;
+    }
+    if (!is_ascii_letter(next)) { // a control symbol, "\\" among them
+        c.after_markup(p + 2);
+        return true;
+    }
+    if (next == 'h' && left < 4 && !c.at_end && (left < 3 || p[2] == 'g'))
+        return false; // "\h" or "\hg" may begin a group
+    const unsigned char* q = p + 2;
+    while (q < c.end && is_ascii_letter(*q))
+        ++q;
+    if (q == c.end && !c.at_end) {
+        c.p = q;
+        in_control_word_ = true;
+        return false;
+    }
+    c.after_markup(q);
+    return true;
+}
+
+// A Hangul group from its "\hg{": the kernel's run of groups where it takes
+// one, else this group alone, else as typed.
+bool TarnelReader::read_group(Cursor& c) {
+    const unsigned char* const p = c.p;
+    const unsigned char* const letters = p + 4;
+    const unsigned char* const limit =
+        letters + std::min(static_cast<std::size_t>(c.end - letters), group_limit_ + 1);
+    c.write_plain(p);
+    if (group_run_ != nullptr && c.end - p >= static_cast<std::ptrdiff_t>(group_run_reach)) {
+        const unsigned char* run_end = group_run_(p, c.end, c.out);
+        if (run_end != nullptr) {
+            c.done_with(run_end);
+            return true;
+        }
+    }
+    char* syllables = c.out;
+    const GroupEnd group = put_syllables(letters, limit, syllables);
+    const unsigned char* q = group.end;
+    if (group.sound && q < limit && *q == '}') {
+        c.out = syllables;
+        c.done_with(q + 1);
+        return true;
+    }
+    while (q < limit && is_code_letter(*q))
+        ++q;
+    if (q == c.end && !c.at_end && static_cast<std::size_t>(q - letters) <= group_limit_)
+        return false; // the group goes on in the next block
+    if (q < limit && (*q == ' ' || *q == '\t' || *q == '\n')) {
+        const LinedGroup lined = put_lined_group(letters, c.end, c.at_end, c.out);
+        if (lined.undecided)
+            return false; // the group may go on in the next block
+        if (lined.end != nullptr) {
+            c.done_with(lined.end);
+            return true;
+        }
+    }
+    note_problem(c.offset_of(p));
+    std::memcpy(c.out, p, static_cast<std::size_t>(q - p));
+    c.out += q - p;
+    c.done_with(q);
+    return true;
+}
+
+// A bracket before a byte that begins no marker or transliteration after it
+// (as "[0]", "[-]", "<%s>" or the "<" of "<\hg{...}>") begins nothing,
+// wherever it closes.
+bool TarnelReader::bracket_begins_nothing(const Cursor& c) {
+    const unsigned char* const p = c.p;
+    const unsigned byte = *p;
+    return c.left() >= 2 && !is_code_letter(p[1]) &&
+           (byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '[');
+}
+
+// Markers, a run of KS ones at a time, or a jamo transliteration in square
+// brackets where LaTeX would not take it for an optional argument.
+bool TarnelReader::read_square_bracket(Cursor& c) {
+    const unsigned char* const p = c.p;
+    const std::size_t left = c.left();
+    if (!options_.keep_markers && left >= 8 && is_ks_marker(p)) {
+        c.write_plain(p);
+        const unsigned char* q = ks_markers_ != nullptr ? ks_markers_(p, c.end, c.out) : p;
+        while (c.end - q >= 8 && is_ks_marker(q)) {
+            const tables::Utf8Text* text = ks_marker_text(q);
+            if (text == nullptr)
+                break;
+            std::memcpy(c.out, text, sizeof *text);
+            c.out += text->length;
+            q += 8;
+        }
+        if (q != p) {
+            c.done_with(q);
+            return true;
+        }
+    }
+    const std::size_t reach = std::min(left, longest_marker);
+    const auto* close = static_cast<const unsigned char*>(std::memchr(p + 1, ']', reach - 1));
+    if (close == nullptr && left < longest_marker && !c.at_end)
+        return false;
+    if (close != nullptr) {
+        const long marker = marker_character(p, close);
+        if (marker >= 0) {
+            if (marker != no_character && !options_.keep_markers) {
+                c.write_plain(p);
+                c.out = put_scalar(c.out, static_cast<char32_t>(marker));
+                c.done_with(close + 1);
+            } else { // kept, and still no "]" of LaTeX's own
+                c.p = close + 1;
+                c.context_from = c.p;
+                c.context = Context::text;
+            }
+            return true;
+        }
+        const auto size = static_cast<std::size_t>(close - p + 1);
+        if (!options_.keep_jamo && size <= tables::longest_square_jamo &&
+            context_at(c.context_from, p, c.context) == Context::text && c.put_jamo(close))
+            return true;
+    }
+    ++c.p;
+    return true;
+}
+
+// A jamo transliteration in angle brackets.
+bool TarnelReader::read_angle_bracket(Cursor& c) {
+    if (!options_.keep_jamo) {
+        const std::size_t left = c.left();
+        const std::size_t reach = std::min(left, tables::longest_jamo);
+        const auto* close = static_cast<const unsigned char*>(std::memchr(c.p + 1, '>', reach - 1));
+        if (close == nullptr && left < tables::longest_jamo && !c.at_end)
+            return false;
+        if (close != nullptr && c.put_jamo(close))
+            return true;
+    }
+    ++c.p;
+    return true;
 }
 
 // A group whose codes go on after a line end, as when a line is broken inside

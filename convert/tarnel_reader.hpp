@@ -85,6 +85,15 @@ public:
 private:
     const unsigned char* scan(const unsigned char* p, const unsigned char* end, bool at_end,
                               std::uint64_t offset, char*& out);
+    // The steps of scan(), each at the construct under the cursor.
+    struct Cursor;
+    bool finish_control_word(Cursor& c);
+    bool read_pairs(Cursor& c);
+    bool read_backslash(Cursor& c);
+    bool read_group(Cursor& c);
+    static bool bracket_begins_nothing(const Cursor& c);
+    bool read_square_bracket(Cursor& c);
+    bool read_angle_bracket(Cursor& c);
     struct LinedGroup {
         const unsigned char* end; // past the group's "}", or null: not read as syllables
         bool undecided;           // the block ends before the group does

@@ -121,12 +121,12 @@ fault marker-digit-past-f test avx512 "$unfold_group_tests" convert/kernels/avx5
 
 fault angle-before-blank-passed test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
     "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
-    "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '['))" \
-    "(byte == '[' ? p[1] != '0' : p[1] != '['))"
+    "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '[');" \
+    "(byte == '[' ? p[1] != '0' : p[1] != '[');"
 
 fault control-word-h-dropped-at-end test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
     "scan: input that ends in \"\\h\" or \"\\hg\" waits for a next block that never comes, and loses them" \
-    "if (next == 'h' && left < 4 && !at_end && (left < 3 || p[2] == 'g'))" \
+    "if (next == 'h' && left < 4 && !c.at_end && (left < 3 || p[2] == 'g'))" \
     "if (next == 'h' && left < 4 && (left < 3 || p[2] == 'g'))"
 
 fault scalar-10000-in-three-bytes test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
@@ -136,8 +136,8 @@ fault scalar-10000-in-three-bytes test - 'Cases/Unfold.*' convert/tarnel_reader.
 
 fault bad-lead-takes-next-byte test - 'BadLeads/Unfold.*:Kernels/UnfoldBadLeads.*' convert/tarnel_reader.cpp \
     "pairs: a lead that makes no pair takes the byte after it into its U+FFFD, so the ASCII byte, backslash or line feed there is lost" \
-    $'note_problem(offset + static_cast<std::uint64_t>(p - begin));\n                    p += 1;' \
-    $'note_problem(offset + static_cast<std::uint64_t>(p - begin));\n                    p += 2;'
+    $'note_problem(c.offset_of(p));\n            p += 1;' \
+    $'note_problem(c.offset_of(p));\n            p += 2;'
 
 fault short-write-restarts test - 'Faults.*' driver/filter.cpp \
     "output: after a short write to a non-blocking output, the rest is written from the start of the buffer again" \
