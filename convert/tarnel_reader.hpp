@@ -45,10 +45,10 @@ public:
 
     // Room that convert() needs for `size` bytes of input while `waiting`
     // bytes wait from the last blocks (finish() the same for a size of 0):
-    // at most three output bytes for two input bytes, and the slack of
-    // 4-byte stores.
+    // at most three output bytes for an input byte (a byte that begins no
+    // pair is U+FFFD), and the slack of the stores of 4 and 16 bytes.
     static constexpr std::size_t output_room(std::size_t size, std::size_t waiting) {
-        return 2 * (size + waiting) + 16;
+        return 3 * (size + waiting) + 16;
     }
     static constexpr std::size_t max_output(std::size_t size) {
         return output_room(size, carry_capacity);

@@ -425,6 +425,23 @@ TEST_P(UnfoldBadLeads, TheByteAfterABadLeadIsReadAfresh) {
     EXPECT_GT(bad_pairs, 20000); // every lead that begins no row, and the others' bad bytes
 }
 
+// Each bad lead writes three bytes for one: a long run of them fills the
+// room that the reader asks for, and no more (the sanitizers see the end).
+TEST_P(UnfoldBadLeads, ARunOfBadLeadsStaysInItsRoom) {
+    for (const char lead : {'\xFF', '\xA0', '\x85'}) {
+        const std::string input(5000, lead);
+        std::string expected;
+        for (std::size_t n = 0; n < input.size(); ++n)
+            expected += utf8(0xFFFD);
+        const Unfolded whole{expected, input.size(), 0};
+        for (const std::vector<std::size_t>& blocks :
+             std::vector<std::vector<std::size_t>>{{input.size()}, {7, 333}, {1}})
+            ASSERT_EQ(
+                unfold_in_blocks(input, {}, blocks, TarnelReader::default_group_limit, kernel()),
+                whole);
+    }
+}
+
 HANFOLD_ON_EVERY_KERNEL(UnfoldBadLeads);
 
 // ---- Round trips --------------------------------------------------------------------
