@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a kernel gives hanunfold's reader: its paths through Tarnel text, each
 // built from the kernel's instruction set (unfold_walk.hpp has the generic
 // forms). The reader calls them through the chosen kernel's entry; every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hanunfold's paths from an instruction set's chunk primitives, written once:
 // the skip over plain text, and the masks of a window of 64 bytes that the
 // runs of groups (tarnel_groups.hpp) read. A kernel's file instantiates them

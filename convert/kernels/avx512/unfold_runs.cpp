@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's masks with AVX-512: each kind of byte is one or a few compares
 // of the 64 bytes, straight into a mask register. Its syllables, up to 16,
 // are read eight at a time: their starts and ends packed by compresses, their
