@@ -222,7 +222,7 @@ korean-look)
     } > doc.tex
     HANFOLD_GLYPHS=glyphs.txt typeset
     sed -n 's/^baselineskip=\([0-9.]*\)pt$/\1/p' doc.log |
-        awk '{ if ($1 < 13 || $1 > 16) { print "baselineskip " $1 "pt at 10pt"; exit 1 } }'
+        awk '{ if ($1 < 15 || $1 > 17) { print "baselineskip " $1 "pt at 10pt"; exit 1 } }'
     grep -q '^baselineskip=' doc.log
     awk 'BEGIN { line = 1; bad = 0 }
         $1 == "line" { line++; next }
@@ -250,7 +250,7 @@ errors)
     in_log doc.log "./groups.tex, line 1: \`\\hg{geur}' is no run of syllable codes"
     in_log doc.log "./groups.tex, line 2: \`\\hg{ha n}' is no run"
     in_log doc.log "./groups.tex, line 3: \`\\hg{}' is no run"
-    in_log doc.log "./groups.tex, line 7: \`\\hg{han ' is no run"
+    in_log doc.log "./groups.tex, line 6: \`\\hg{han ' is no run"
     read_back doc.pdf
     printf '+\\hg{geur}one\\hg{han}two\\hg{}three한글four\\hg{hanfive\n' > groups.phrases
     phrases groups.phrases
@@ -259,15 +259,32 @@ errors)
     printf 'text \\hg{han\n' > open.tex
     document '' '\hanfoldinput{open}after'
     typeset
-    in_log doc.log "./doc.tex, line 6: \`\\hg{han' is no run of syllable codes"
+    in_log doc.log "./open.tex, line 1: \`\\hg{han' is no run of syllable codes"
     read_back doc.pdf
     printf '+aftertext\\hg{han\n' > open.phrases
     phrases open.phrases
-    # A missing Hangul font names itself and the Debian package.
+    # Each bad group is warned of once, at its own line, while a later
+    # group waits for its closing brace over the lines after it.
+    printf '\\hg{bad1} one \\hg{han\ngyr} two \\hg{bad2} \\hg{han\ngyr} three\n\\hg{bad3} end\n' > held.tex
+    document '' '\hanfoldinput{held}'
+    typeset
+    [ "$(tr -d '\n' < doc.log | grep -o "is no run of syllable codes" | wc -l)" = 3 ] ||
+        { echo "not one warning for each of the three bad groups"; exit 1; }
+    in_log doc.log "./held.tex, line 1: \`\\hg{bad1}' is no run"
+    in_log doc.log "./held.tex, line 2: \`\\hg{bad2}' is no run"
+    in_log doc.log "./held.tex, line 4: \`\\hg{bad3}' is no run"
+    read_back doc.pdf
+    printf '+\\hg{bad1}one한글two\\hg{bad2}한글three\\hg{bad3}end\n' > held.phrases
+    phrases held.phrases
+    # A missing Hangul font names itself; only UnBatang and UnDotum, which
+    # it holds, send the author to the Debian package.
     document '[serif=NoSuchHangulFont]' 'text'
     fails doc.tex
     in_log doc.log "The Hangul font \`NoSuchHangulFont' is not installed"
-    in_log doc.log "sudo apt-get install fonts-unfonts-core"
+    if grep -q "fonts-unfonts-core" doc.log; then
+        echo "fonts-unfonts-core advised for a font it does not hold"
+        exit 1
+    fi
     # UTF-8 and EUC-KR text where hanfold output belongs.
     printf 'plain \355\225\234\352\270\200 text\n' > utf8.tex
     document '' '\hanfoldinput{utf8}'
