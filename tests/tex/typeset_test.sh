@@ -3,7 +3,8 @@
 # PDFs back. Exits 77 (skipped) without lualatex or pdftotext.
 # Usage: typeset_test.sh CASE WORKDIR SOURCE_DIR TEX_TABLES_DIR HANFOLD UHANFOLD FIXTURES
 #   CASE: every-code, every-code-kept, all-syllables, main-document, markup,
-#         multi-file, bookmarks, spacing, korean-look, errors or other-engine
+#         multi-file, bookmarks, spacing, korean-look, errors, author-glue,
+#         running-heads, fonts, mono, other-korean, punctuation or other-engine
 #   HANFOLD_TEXMFHOME, when set: use the package installed there instead.
 set -eu
 case=$1 work=$2 source=$3 tables=$4 hanfold=$5 uhanfold=$6 fixtures=$7
@@ -297,6 +298,199 @@ errors)
     in_log doc.log "./euc.tex, line 1, holds KS C 5601 text, not hanfold output"
     in_log doc.log "Convert the file first: hanfold < FILE"
     echo "all four messages given" ;;
+author-glue)
+    # Glue that the author wrote keeps its width, stretch and shrink beside
+    # Hangul: the same as in the document without the package (where the
+    # Hangul is missing, but the glue is there).
+    body='\noindent 서울\hfill 2024년 3월\par
+\noindent 가\hspace{2cm}나\quad 다\qquad 라\enspace 마\,바\hfil 사\hspace{1em plus 2pt minus 1pt}아\par
+\noindent 가\dotfill 나 \leaders\hrule\hskip 3em 다\hspace*{5pt}라\par'
+    for with in package none; do
+        {
+            printf '\\documentclass{article}\n'
+            if [ $with = package ]; then printf '\\usepackage{hanfold}\n'; else printf '\\usepackage{fontspec}\n'; fi
+            printf '\\directlua{dofile("%s/tests/tex/report_lines.lua")}\n' "$source"
+            printf '\\begin{document}\n%s\n\\end{document}\n' "$body"
+        } > $with.tex
+        HANFOLD_LINES=$with.lines typeset $with.tex
+        # The glue of each line that no space in the text made.
+        awk '$1 == "line" { print; next } $1 == "glue" && $2 != 13 && $2 != 14 && $8 == "-" {
+                print $2, $3, $4, $5, $6 }' $with.lines > $with.glue
+    done
+    if ! cmp -s package.glue none.glue; then
+        echo "the author's glue differs from the document without the package:"
+        diff package.glue none.glue || true
+        exit 1
+    fi
+    [ "$(grep -c . package.glue)" -ge 14 ] || { echo "too little glue measured"; exit 1; }
+    # \hfill pushes the date to the right margin; the date's own space
+    # is still a Hangul word space.
+    awk '$1 == "line" { line++ }
+        line == 0 && $1 == "glue" && $5 == 3 { hfill = $7 }
+        line == 0 && $1 == "glue" && $8 == "space" { spaces++ }
+        END {
+            if (hfill < 250) { print "\\hfill is set " hfill "pt wide"; exit 1 }
+            if (spaces != 1) { print spaces + 0 " Hangul word spaces in the dated line"; exit 1 }
+        }' package.lines ;;
+running-heads)
+    # The running heads of the book class as without the package, and under
+    # korean with the chapter's name in full; KOMA-Script's parts and
+    # chapter prefixes likewise.
+    filler=$(awk 'BEGIN { for (i = 0; i < 60; i++) printf "Text of the chapter, with a Hangul word 한글 and more words to fill the lines of the page. " }')
+    for variant in none package korean; do
+        {
+            printf '\\documentclass{book}\n'
+            case $variant in
+            none) printf '\\usepackage{fontspec}\n' ;;
+            package) printf '\\usepackage{hanfold}\n' ;;
+            korean) printf '\\usepackage[korean]{hanfold}\n' ;;
+            esac
+            printf '\\begin{document}\n\\chapter{서론 Introduction}\n%s\n\\end{document}\n' "$filler"
+        } > $variant.tex
+        typeset $variant.tex
+        # The head of page 2: the page number left, the chapter right (its
+    # Hangul missing without the package).
+        pdftotext -f 2 -l 2 -bbox $variant.pdf - |
+            awk -F'"' '/<word/ { text = $9; sub(/^>/, "", text); sub(/<.*/, "", text)
+                                 if (top == "" || $4 + 0 < top - 1) { top = $4 + 0; head = "" }
+                                 if ($4 + 0 < top + 1) head = head sprintf("%.2f %.2f ", $2, $6) text "\n" }
+                       END { printf "%s", head }' > $variant.words
+        sed -n '1p;$p' $variant.words > $variant.head
+        # \hfil keeps the page number apart from the chapter.
+        awk 'NR == 2 { gap = $1 - last } { last = $2 }
+            END { if (gap < 100) { print "the page number is " gap "bp from the chapter"; exit 1 } }' $variant.words
+    done
+    cat package.head
+    cmp none.head package.head || { echo "the book's running head moved"; exit 1; }
+    grep -q '^[0-9.]* [0-9.]* INTRODUCTION$' none.head || { echo "no chapter in the head"; exit 1; }
+    # Under korean the chapter comes first in full and still ends at the margin.
+    pdftotext -f 2 -l 2 korean.pdf - | head -n 3 | strip > korean.text
+    grep -q '^2제1장\.서론INTRODUCTION' korean.text || { echo "head under korean: $(cat korean.text)"; exit 1; }
+    [ "$(sed -n 's/ INTRODUCTION$//p' none.head | cut -d' ' -f2)" = "$(sed -n 's/ INTRODUCTION$//p' korean.head | cut -d' ' -f2)" ] ||
+        { echo "the head under korean does not end at the margin"; exit 1; }
+    if [ -r "$(kpsewhich scrbook.cls 2>/dev/null)" ]; then
+        printf '\\documentclass[chapterprefix=true]{scrbook}\n\\usepackage[korean]{hanfold}\n\\begin{document}\n\\part{시작}\n\\chapter{처음}\n%s\n\\end{document}\n' "$filler" > koma.tex
+        typeset koma.tex
+        read_back koma.pdf
+        printf '+제I부시작\n+제1장처음\n' > koma.phrases
+        phrases koma.phrases
+        [ "$(grep -o '제1장' got.stripped | wc -l)" -ge 2 ] || { echo "no 제 1 장 in KOMA-Script's running head"; exit 1; }
+    fi ;;
+fonts)
+    # Fonts the author sets keep Hangul and Hanja: every KS character reads
+    # back after \setmainfont, and with a Hangul font that has no Hanja.
+    "$hanfold" < every-code.ks > body.tex
+    for variant in setmainfont pilgi; do
+        if [ $variant = setmainfont ]; then
+            printf '\\documentclass{article}\n\\usepackage{hanfold}\n\\setmainfont{Latin Modern Roman}\n' > $variant.tex
+        else
+            printf '\\documentclass{article}\n\\usepackage[serif=UnPilgi]{hanfold}\n' > $variant.tex
+        fi
+        printf '\\begin{document}\n\\pagestyle{empty}\\raggedright\\hyphenpenalty=10000\n\\hanfoldinput{body}\n\\end{document}\n' >> $variant.tex
+        typeset $variant.tex
+        read_back $variant.pdf
+        exactly every-code.expected
+        grep "Missing character\|No font has" $variant.log | grep -v "U+327E" && exit 1
+    done
+    in_log setmainfont.log "No font has the character ㉾ (U+327E): not in LMRoman10-Regular nor in UnBatang"
+    pdffonts pilgi.pdf | grep -q UnPilgi && pdffonts pilgi.pdf | grep -q UnBatang ||
+        { echo "serif=UnPilgi does not take Hanja from UnBatang"; exit 1; }
+    # The sans and mono families after \setsansfont and \setmonofont.
+    printf '\\documentclass{article}\n\\usepackage{hanfold}\n\\setsansfont{Latin Modern Sans}\n\\setmonofont{Latin Modern Mono}\n' > families.tex
+    printf '\\begin{document}\n\\textsf{가나 漢字 sans} \\texttt{다라 正義 mono}\n\\end{document}\n' >> families.tex
+    typeset families.tex
+    no_missing families.log
+    read_back families.pdf
+    printf '+가나漢字sans다라正義mono\n' > families.phrases
+    phrases families.phrases
+    # Latin text in each face in the same font as without the package.
+    body='\textsc{Small Caps} \textsl{Slanted} \textit{Italic} \textbf{Bold} \textbf{\textsl{BoldSlanted}} \textsf{Sans \textbf{SansBold} \textsl{SansSlanted}} \texttt{Mono} Upright'
+    for with in package none; do
+        {
+            printf '\\documentclass{article}\n'
+            if [ $with = package ]; then printf '\\usepackage{hanfold}\n'; else printf '\\usepackage{fontspec}\n'; fi
+            printf '\\directlua{dofile("%s/tests/tex/report_lines.lua")}\n' "$source"
+            printf '\\begin{document}\n%s\n\\end{document}\n' "$body"
+        } > $with.tex
+        HANFOLD_LINES=$with.lines typeset $with.tex
+        if grep -n "Font shape .* undefined\|Reload initiated" $with.log; then exit 1; fi
+        awk '$1 == "glyph" { print $2, $3 }' $with.lines > $with.fonts
+    done
+    cmp package.fonts none.fonts || { diff package.fonts none.fonts; echo "a face differs from the one without the package"; exit 1; }
+    grep -q '^U+0053 LMRomanCaps10-Regular$' package.fonts || { echo "\\textsc is not in small capitals"; exit 1; }
+    read_back package.pdf
+    printf '+SmallCapsSlantedItalicBold\n' > faces.phrases
+    phrases faces.phrases ;;
+mono)
+    # In the mono family a Hangul syllable or Hanja takes two columns and a
+    # space keeps its width: the bars line up, 13 columns (68.25pt at 10pt)
+    # from the line's start, in verbatim and in fancyvrb's Verbatim.
+    {
+        printf '\\documentclass{article}\n\\usepackage{hanfold}\n\\usepackage{fancyvrb}\n'
+        printf '\\directlua{dofile("%s/tests/tex/report_lines.lua")}\n' "$source"
+        printf '\\begin{document}\n\\begin{verbatim}\n가나 다라 abc|\nabcdefghijklm|\n漢字 x=1;   a|\n\\end{verbatim}\n'
+        printf '\\begin{Verbatim}\n가나 다라 abc|\n\\end{Verbatim}\n\\end{document}\n'
+    } > doc.tex
+    HANFOLD_LINES=lines.txt typeset
+    no_missing doc.log
+    awk '$1 == "line" { lines++; if (bar != "68.25") { print "line " lines ": the bar at " bar "pt"; bad = 1 } bar = ""; next }
+        $1 == "glyph" && $2 == "U+007C" { bar = $4 }
+        $1 == "glyph" && $2 ~ /^U+(AC00|6F22)$/ && $3 !~ /^UnDotum/ { print $2 " in " $3; bad = 1 }
+        $1 == "glue" && ($2 == 13 || $2 == 14) && $7 != "5.25" { print "a space of " $7 "pt"; bad = 1 }
+        $1 == "glue" && $8 != "-" { print "Hangul spacing in code"; bad = 1 }
+        END { if (lines != 3) { print lines " lines"; bad = 1 } exit bad }' lines.txt
+    # Verbatim's lines are boxes of their own: their bars end where
+    # verbatim's do.
+    pdftotext -bbox doc.pdf - | awk -F'"' '/\|<\/word>/ { ends[sprintf("%.2f", $6)] = 1; bars++ }
+        END { for (x in ends) n++; if (bars != 4 || n != 1) { print bars " bars ending at " n " places"; exit 1 } }'
+    read_back doc.pdf
+    printf '+가나다라abc|abcdefghijklm|漢字x=1;a|가나다라abc|\n' > mono.phrases
+    phrases mono.phrases ;;
+other-korean)
+    # Another Korean package (stand-ins of kotex and luatexko) takes over
+    # Hangul spacing, loaded before or after: one warning, no spacing.
+    printf '\\ProvidesPackage{kotex}[2000/01/01 stand-in]\n\\RequirePackage{luatexko}\n' > kotex.sty
+    printf '\\ProvidesPackage{luatexko}[2000/01/01 stand-in]\n' > luatexko.sty
+    for order in alone kotex-before kotex-after luatexko-after; do
+        {
+            printf '\\documentclass{article}\n'
+            [ $order = kotex-before ] && printf '\\usepackage{kotex}\n'
+            printf '\\usepackage{hanfold}\n'
+            [ $order = kotex-after ] && printf '\\usepackage{kotex}\n'
+            [ $order = luatexko-after ] && printf '\\usepackage{luatexko}\n'
+            printf '\\directlua{dofile("%s/tests/tex/report_lines.lua")}\n' "$source"
+            printf '\\begin{document}\n한글 본문의 낱말 사이.\n\\end{document}\n'
+        } > $order.tex
+        HANFOLD_LINES=$order.lines typeset $order.tex
+        warnings=$(tr -d '\n' < $order.log | grep -o "sets the spacing of Hangul" | wc -l)
+        spacing=$(awk '$1 == "glue" && $8 != "-"' $order.lines | wc -l)
+        echo "$order: $warnings warnings, $spacing glues of Hangul spacing"
+        if [ $order = alone ]; then
+            [ "$warnings" = 0 ] && [ "$spacing" -gt 0 ] || exit 1
+        else
+            [ "$warnings" = 1 ] && [ "$spacing" = 0 ] || exit 1
+            tr -d '\n' < $order.log | grep -Eq "The package (kotex|luatexko) is loaded and sets the spacing of Hangul" ||
+                { echo "the warning names no package"; exit 1; }
+        fi
+    done ;;
+punctuation)
+    # The same punctuation in one face among CJK text: beside Hanja and
+    # digits too; among Latin text it stays Latin Modern's.
+    {
+        printf '\\documentclass{article}\n\\usepackage{hanfold}\n'
+        printf '\\directlua{dofile("%s/tests/tex/report_lines.lua")}\n' "$source"
+        printf '\\begin{document}\n\\noindent 3 · 1運動\n\n\\noindent 正義 · 人道\n\n\\noindent 實驗 … 結果\n\n'
+        printf '\\noindent “正義” ‥ ※ 注意\n\n\\noindent 한글 · “한글” …\n\n\\noindent 1 · 2 … “Latin”\n\\end{document}\n'
+    } > doc.tex
+    HANFOLD_LINES=lines.txt typeset
+    awk 'BEGIN { line = 1 }
+        $1 == "line" { line++; next }
+        $1 == "glyph" && $2 ~ /^U\+(00B7|2026|2025|201C|201D|203B)$/ {
+            seen++
+            if (line < 6 && $3 !~ /^UnBatang/) { print "line " line ": " $2 " in " $3; bad = 1 }
+            if (line == 6 && $3 !~ /^LMRoman/) { print "line 6: " $2 " in " $3; bad = 1 }
+        }
+        END { if (seen != 15) { print seen " marks"; bad = 1 } exit bad }' lines.txt ;;
 other-engine)
     # pdfLaTeX stops at once with a message that names the engine to use.
     command -v pdflatex >/dev/null 2>&1 || { echo "skipped: no pdflatex"; exit 77; }
