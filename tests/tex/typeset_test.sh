@@ -225,6 +225,19 @@ korean-look)
     sed -n 's/^baselineskip=\([0-9.]*\)pt$/\1/p' doc.log |
         awk '{ if ($1 < 15 || $1 > 17) { print "baselineskip " $1 "pt at 10pt"; exit 1 } }'
     grep -q '^baselineskip=' doc.log
+    # leading= scales LaTeX's baselineskips, 1.2 times the size, to that
+    # many times the size: 14.5pt and 13.6pt in the 12pt class's sizes.
+    for leading in 1.5 2; do
+        printf '\\documentclass[12pt]{article}\n\\usepackage[leading=%s]{hanfold}\n\\begin{document}\n' $leading > leading.tex
+        printf '\\typeout{baselineskip=\\the\\baselineskip}\\small\\typeout{small=\\the\\baselineskip}\n한글\n\\end{document}\n' >> leading.tex
+        typeset leading.tex
+        awk -v leading=$leading -F= '
+            /^baselineskip=/ { want = 14.5 * leading / 1.2 }
+            /^small=/ { want = 13.6 * leading / 1.2 }
+            /^(baselineskip|small)=/ { got = $2 + 0; seen++
+                if (got < want - 0.01 || got > want + 0.01) { print $1 " " got "pt, not " want "pt"; bad = 1 } }
+            END { if (seen != 2) bad = 1; exit bad }' leading.log
+    done
     awk 'BEGIN { line = 1; bad = 0 }
         $1 == "line" { line++; next }
         function fail(text) { print "line " line ": " text; bad = 1 }
@@ -337,38 +350,48 @@ running-heads)
     # korean with the chapter's name in full; KOMA-Script's parts and
     # chapter prefixes likewise.
     filler=$(awk 'BEGIN { for (i = 0; i < 60; i++) printf "Text of the chapter, with a Hangul word 한글 and more words to fill the lines of the page. " }')
-    for variant in none package korean; do
+    variants='book-none book-package book-korean'
+    koma=$(kpsewhich scrbook.cls 2>/dev/null || true)
+    [ -z "$koma" ] || variants="$variants scrbook-none scrbook-package"
+    for variant in $variants; do
         {
-            printf '\\documentclass{book}\n'
-            case $variant in
+            printf '\\documentclass{%s}\n' ${variant%-*}
+            case ${variant#*-} in
             none) printf '\\usepackage{fontspec}\n' ;;
             package) printf '\\usepackage{hanfold}\n' ;;
             korean) printf '\\usepackage[korean]{hanfold}\n' ;;
             esac
-            printf '\\begin{document}\n\\chapter{서론 Introduction}\n%s\n\\end{document}\n' "$filler"
+            title='서론 Introduction'
+            [ ${variant%-*} = book ] || title=Introduction # KOMA-Script's head is flush left
+            printf '\\begin{document}\n\\chapter{%s}\n%s\n\\end{document}\n' "$title" "$filler"
         } > $variant.tex
         typeset $variant.tex
         # The head of page 2: the page number left, the chapter right (its
-    # Hangul missing without the package).
+        # Hangul missing without the package).
         pdftotext -f 2 -l 2 -bbox $variant.pdf - |
             awk -F'"' '/<word/ { text = $9; sub(/^>/, "", text); sub(/<.*/, "", text)
                                  if (top == "" || $4 + 0 < top - 1) { top = $4 + 0; head = "" }
                                  if ($4 + 0 < top + 1) head = head sprintf("%.2f %.2f ", $2, $6) text "\n" }
                        END { printf "%s", head }' > $variant.words
         sed -n '1p;$p' $variant.words > $variant.head
+        [ ${variant%-*} = book ] || continue
         # \hfil keeps the page number apart from the chapter.
         awk 'NR == 2 { gap = $1 - last } { last = $2 }
             END { if (gap < 100) { print "the page number is " gap "bp from the chapter"; exit 1 } }' $variant.words
     done
-    cat package.head
-    cmp none.head package.head || { echo "the book's running head moved"; exit 1; }
-    grep -q '^[0-9.]* [0-9.]* INTRODUCTION$' none.head || { echo "no chapter in the head"; exit 1; }
+    cat book-package.head
+    cmp book-none.head book-package.head || { echo "the book's running head moved"; exit 1; }
+    grep -q '^[0-9.]* [0-9.]* INTRODUCTION$' book-none.head || { echo "no chapter in the head"; exit 1; }
+    if [ -n "$koma" ]; then
+        cmp scrbook-none.words scrbook-package.words || { echo "KOMA-Script's running head moved"; exit 1; }
+        grep -q '^[0-9.]* [0-9.]* Introduction$' scrbook-none.head || { echo "no chapter in KOMA-Script's head"; exit 1; }
+    fi
     # Under korean the chapter comes first in full and still ends at the margin.
-    pdftotext -f 2 -l 2 korean.pdf - | head -n 3 | strip > korean.text
+    pdftotext -f 2 -l 2 book-korean.pdf - | head -n 3 | strip > korean.text
     grep -q '^2제1장\.서론INTRODUCTION' korean.text || { echo "head under korean: $(cat korean.text)"; exit 1; }
-    [ "$(sed -n 's/ INTRODUCTION$//p' none.head | cut -d' ' -f2)" = "$(sed -n 's/ INTRODUCTION$//p' korean.head | cut -d' ' -f2)" ] ||
+    [ "$(sed -n 's/ INTRODUCTION$//p' book-none.head | cut -d' ' -f2)" = "$(sed -n 's/ INTRODUCTION$//p' book-korean.head | cut -d' ' -f2)" ] ||
         { echo "the head under korean does not end at the margin"; exit 1; }
-    if [ -r "$(kpsewhich scrbook.cls 2>/dev/null)" ]; then
+    if [ -n "$koma" ]; then
         printf '\\documentclass[chapterprefix=true]{scrbook}\n\\usepackage[korean]{hanfold}\n\\begin{document}\n\\part{시작}\n\\chapter{처음}\n%s\n\\end{document}\n' "$filler" > koma.tex
         typeset koma.tex
         read_back koma.pdf
