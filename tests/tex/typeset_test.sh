@@ -436,7 +436,12 @@ fonts)
             printf '\\begin{document}\n%s\n\\end{document}\n' "$body"
         } > $with.tex
         HANFOLD_LINES=$with.lines typeset $with.tex
-        if grep -n "Font shape .* undefined\|Reload initiated" $with.log; then exit 1; fi
+        # No face undefined, and no font that the package names missing from
+        # the font database (which would reload it on every run).
+        if grep -n "Font shape .* undefined" $with.log ||
+            tr -d '\n' < $with.log | grep -o 'Reload initiated[^;]*; reason: Font "[^"]*" not found'; then
+            exit 1
+        fi
         awk '$1 == "glyph" { print $2, $3 }' $with.lines > $with.fonts
     done
     cmp package.fonts none.fonts || { diff package.fonts none.fonts; echo "a face differs from the one without the package"; exit 1; }
