@@ -6,7 +6,9 @@
 -- Files that a registered file reads are registered too, but for LaTeX's
 -- auxiliary files, packages and files of the TeX trees. Node filters then
 -- give Hangul its spacing: narrow word spaces, a little glue between
--- syllables where a line may break, punctuation from the Hangul font.
+-- syllables where a line may break, punctuation from the Hangul font, two
+-- columns for a wide character in the mono family. Glue that the author
+-- wrote is not theirs to change, and another Korean package stops them.
 local unfold = require("hanfold-unfold")
 
 local M = {}
