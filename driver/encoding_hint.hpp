@@ -54,7 +54,9 @@ public:
     HighByteTally tally() const { return tally_high_bytes(bytes_, size_); }
 
 private:
-    unsigned char bytes_[sample_limit];
+    // Initialised, so that a static sample is constant-initialised: a guard
+    // for it at run time would bring in the C++ runtime library.
+    unsigned char bytes_[sample_limit]{};
     std::size_t size_ = 0;
 };
 
