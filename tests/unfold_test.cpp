@@ -18,6 +18,7 @@
 #include "letters.hpp"
 #include "random.hpp"
 #include "reference_unfold.hpp"
+#include "unfold_tables.hpp"
 #include "utf8_encode.hpp"
 #include "utf8_reader.hpp"
 
@@ -95,7 +96,7 @@ const UnfoldCase unfold_cases[] = {
      utf8({0x65E5, 0x672C, 0x8A9E}) + " " + utf8({0x4E9C, 0x7199})},
     {"GreekAndCyrillic", "\x83\x9F\x84\x40", utf8({0x0391, 0x0410})},
     {"InvalidPairs", "a\x85\x40\xA0\x41\xFF\xFF\x81\x7F",
-     "a" + utf8({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}), 4, 1},
+     "a" + utf8(0xFFFD) + "@" + utf8(0xFFFD) + "A" + utf8({0xFFFD, 0xFFFD, 0xFFFD}) + "\x7F", 5, 1},
     {"LeadByteLastOnItsLine", "\xEB\x0Ax\xEB", utf8(0xFFFD) + "\nx" + utf8(0xFFFD), 2, 0},
     {"PairCutByTheEnd", "ab\x88", "ab" + utf8(0xFFFD), 1, 2},
     {"BackslashBeforeAPair", "\\\x81\x40[k]", "\\" + utf8(0x3000) + giyeok},
@@ -148,6 +149,24 @@ const UnfoldCase unfold_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Unfold, ::testing::ValuesIn(unfold_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A bad lead is U+FFFD alone: the byte after it is read afresh.
+const UnfoldCase bad_lead_cases[] = {
+    {"BadByteBeforeALetter",
+     "a\xFF"
+     "b",
+     "a" + utf8(0xFFFD) + "b", 1, 1},
+    {"LeadBeforeADigit", "\x81\x30", utf8(0xFFFD) + "0", 1, 0},
+    {"BadByteBeforeAGroup", "\xFD\\hg{han}", utf8(0xFFFD) + han, 1, 0},
+    {"BadByteBeforeAJamo", "\xFD[k]\xFD<a>", utf8(0xFFFD) + giyeok + utf8({0xFFFD, 0x314F}), 2, 0},
+    {"BadByteBeforeAPair", "\xFF\x88\x9F\xA0\xFF\x81\x40",
+     utf8({0xFFFD, 0x4E9C, 0xFFFD, 0xFFFD, 0x3000}), 3, 0},
+    {"LeadBeforeALineFeed", "\x81\n", utf8(0xFFFD) + "\n", 1, 0},
+    {"LeadAtTheEnd", "\x81\x30\x81", utf8(0xFFFD) + "0" + utf8(0xFFFD), 2, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(BadLeads, Unfold, ::testing::ValuesIn(bad_lead_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A group past the limit is written as typed, however the blocks are cut.
@@ -376,6 +395,37 @@ TEST_P(UnfoldGroupRuns, MarkerOfNoCodeAmongEight) {
 }
 
 HANFOLD_ON_EVERY_KERNEL(UnfoldGroupRuns);
+
+// A byte of 0x80 or more that makes no pair with the byte after it is U+FFFD
+// alone, and the rest reads as if it were not there: no ASCII byte, "\",
+// line feed or lead after it is lost, after groups that the runs take.
+class UnfoldBadLeads : public KernelSuite {};
+
+TEST_P(UnfoldBadLeads, TheByteAfterABadLeadIsReadAfresh) {
+    std::string groups;
+    for (int n = 0; n < 8; ++n)
+        groups += "\\hg{han}, ";
+    const std::string tail = "hg{gyr}[k]\n";
+    const Unfolded before = unfold_whole(groups, {}, kernel());
+    int bad_pairs = 0;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+        for (unsigned next = 0; next <= 0xFF; ++next) {
+            if ((tables::sjis_pair_texts[tables::sjis_pair_slot(lead, next)].length &
+                 tables::not_a_character) == 0)
+                continue;
+            ++bad_pairs;
+            const std::string rest = static_cast<char>(next) + tail;
+            const Unfolded after = unfold_whole(rest, {}, kernel());
+            const Unfolded expected{before.text + utf8(0xFFFD) + after.text, 1 + after.problems,
+                                    groups.size()};
+            const std::string input = groups + static_cast<char>(lead) + rest;
+            ASSERT_EQ(unfold_whole(input, {}, kernel()), expected) << lead << " " << next;
+            ASSERT_EQ(reference_unfold(input, {}), expected) << lead << " " << next;
+        }
+    EXPECT_GT(bad_pairs, 20000); // every lead that begins no row, and the others' bad bytes
+}
+
+HANFOLD_ON_EVERY_KERNEL(UnfoldBadLeads);
 
 // ---- Round trips --------------------------------------------------------------------
 

@@ -143,3 +143,8 @@ fault read-waits-for-output test - 'Faults.*' driver/filter.cpp \
     "input: a non-blocking input that has nothing yet is waited on for room to write, which a pipe's reading end never has: nothing comes out until the writer closes" \
     '(would_block() && wait_for(fd, POLLIN))' \
     '(would_block() && wait_for(fd, POLLOUT))'
+
+fault bad-lead-takes-next-byte test - 'BadLeads/Unfold.*:Kernels/UnfoldBadLeads.*' convert/tarnel_reader.cpp \
+    "pairs: a lead that makes no pair takes the byte after it into its U+FFFD, so the ASCII byte, backslash or line feed there is lost" \
+    $'note_problem(offset + static_cast<std::uint64_t>(p - begin));\n                    p += 1;' \
+    $'note_problem(offset + static_cast<std::uint64_t>(p - begin));\n                    p += 2;'
