@@ -45,16 +45,22 @@
 --   scalar when it is a Unicode scalar value (no surrogate, at most 10FFFF),
 --   and stays otherwise.
 -- * At "[" or "<", the longest jamo transliteration that matches becomes
---   its compatibility jamo (jamo = "letters"). A "[" is LaTeX's optional
+--   its compatibility jamo (jamo = "letters"), unless it comes right after
+--   an ASCII letter or digit of the text (not of a control word or a pair),
+--   as in "a[n]" or "x<o>y", or is a "<word>" whose "</word>" ends within
+--   1024 bytes after it on its line. A "[" is LaTeX's optional
 --   argument and is left as it is, when what comes before it, past any
 --   spaces, tabs, carriage returns and at most one line end, is a control
---   sequence ("\" and letters, or "\" and one other character, "\\" among
---   them; a "\" last on its line takes that line end), or a "]" or "}" of
+--   sequence ("\" and letters, or "\" and one other character but "\";
+--   a "\" last on its line takes that line end), or a "]" or "}" of
 --   LaTeX's own. A second line end, an empty line, ends the chance. The "}" that ends a Hangul group read as syllables, the "]" of a
 --   jamo transliteration or of a marker ("[0x" with two or four lowercase
 --   hex digits, or "[U+" with four to six uppercase ones, "]"), and the
 --   bytes of a Shift_JIS pair are not LaTeX's own. So "\hg{han}[k]\hg{gyr}"
 --   is 한ㄱ글, while "\begin{figure}[h]", "\\[2pt]" and "\item[a]" stay.
+--   Such a "[" is text all the same when a group, a transliteration or a
+--   marker follows it directly ("\item [k]\hg{eun}" is "\item ㄱ은"), and
+--   so is any "[" after "\\", which takes only a length.
 --   A control symbol takes its character with it ("\[" is display
 --   math, and its "[" begins no transliteration). Markers are read wherever
 --   they stand; the rule is for jamo alone.
@@ -186,6 +192,36 @@ local special = "[\128-\255\\%[<%]}\n]"
 -- line, which takes the line end itself.
 local after_line_end = { markup = "line end", ["control space"] = "markup" }
 
+-- How far past a "<word>" its "</word>" is looked for, as hanunfold does.
+local closing_tag_reach = 1024
+
+-- The jamo transliteration at `at`, or nil.
+local function jamo_at(s, at)
+    local list = jamo_by_first[byte(s, at)]
+    if not list then return nil end
+    for _, jamo in ipairs(list) do
+        if sub(s, at, at + #jamo.text - 1) == jamo.text then return jamo end
+    end
+    return nil
+end
+
+-- Whether a Hangul group, a jamo transliteration or a marker begins at `at`.
+local function construct_at(s, at)
+    return sub(s, at, at + 3) == "\\hg{" or jamo_at(s, at) ~= nil or marker_at(s, at) ~= nil
+end
+
+-- Whether the "</word>" of the "<word>" that ends at `stop` follows on its
+-- line, within the reach.
+local function closed_on_its_line(s, text, stop)
+    local rest = sub(s, stop + 1, stop + closing_tag_reach)
+    rest = rest:match("^[^\n]*")
+    return find(rest, "</" .. sub(text, 2, -2) .. ">", 1, true) ~= nil
+end
+
+local function is_letter_or_digit(b)
+    return b and ((b >= 48 and b <= 57) or (b >= 65 and b <= 90) or (b >= 97 and b <= 122))
+end
+
 -- What the blanks, line ends and other plain bytes of run make of optional.
 local function optional_after(run, optional)
     if not optional then return false end
@@ -209,8 +245,12 @@ function Reader:rewrite(s, may_hold, optional)
     if not find(s, special) then return s, optional_after(s, optional) end
     local out = {}
     local at, n = 1, #s
+    -- Whether the byte before is an ASCII letter or digit of the text.
+    local word = false
     while at <= n do
         local b = byte(s, at)
+        local word_before = word
+        word = false
         if b >= 0x80 then
             local second = byte(s, at + 1)
             if second == nil or second == 10 then
@@ -255,7 +295,12 @@ function Reader:rewrite(s, may_hold, optional)
                 out[#out + 1] = sub(s, at, stop)
                 at = stop + 1
                 -- Before a pair the backslash stands alone; the pair decides.
-                optional = following == nil and "control space" or "markup"
+                -- "\\" takes only a length: a "[" after it is text.
+                if following == nil then
+                    optional = "control space"
+                else
+                    optional = following ~= 92 and "markup"
+                end
             end
         elseif b == 91 or b == 60 then -- "[" or "<"
             local done = false
@@ -279,14 +324,23 @@ function Reader:rewrite(s, may_hold, optional)
                     done = true
                 end
             end
-            if not done and not (b == 91 and optional) then
-                for _, jamo in ipairs(jamo_by_first[b]) do
-                    if sub(s, at, at + #jamo.text - 1) == jamo.text then
-                        out[#out + 1] = self.letters and jamo.jamo or jamo.text
-                        at = at + #jamo.text
-                        done = true
-                        break
-                    end
+            -- A transliteration is text unless it follows a letter or digit,
+            -- is a "<word>" that its "</word>" closes, or is a "[" of
+            -- LaTeX's own: after markup, unless a group, a transliteration
+            -- or a marker follows it directly.
+            local jamo = not done and not word_before and jamo_at(s, at)
+            if jamo then
+                local stop = at + #jamo.text - 1
+                local text
+                if b == 60 then
+                    text = not closed_on_its_line(s, jamo.text, stop)
+                else
+                    text = not optional or construct_at(s, stop + 1)
+                end
+                if text then
+                    out[#out + 1] = self.letters and jamo.jamo or jamo.text
+                    at = stop + 1
+                    done = true
                 end
             end
             if not done then
@@ -294,6 +348,7 @@ function Reader:rewrite(s, may_hold, optional)
                 at = at + 1
             end
             optional = false
+            word = false
         elseif b == 93 or b == 125 then -- "]" or "}" of LaTeX's own
             out[#out + 1] = char(b)
             at = at + 1
@@ -303,6 +358,7 @@ function Reader:rewrite(s, may_hold, optional)
             local run = sub(s, at, stop)
             out[#out + 1] = run
             optional = optional_after(run, optional)
+            word = is_letter_or_digit(byte(run, -1))
             at = stop + 1
         end
     end
