@@ -21,6 +21,9 @@
 --                                     own is written where plain text cannot
 --                                     stand (see "TeX output" below)
 --   warn    = function(message)       called for each group kept as typed
+--   verbatim = (not plain) | true | false  true: code is found and read as
+--                                     code (see "Code" below); the package's
+--                                     TeX output does so by default
 --
 -- How a line is read, left to right:
 -- * A byte of 0x80 or more always begins a Shift_JIS pair with the byte after
@@ -65,6 +68,15 @@
 --   math, and its "[" begins no transliteration). Markers are read wherever
 --   they stand; the rule is for jamo alone.
 -- * Every other byte passes unchanged.
+--
+-- Code (verbatim = true): the text of the environments verbatim, verbatim*,
+-- lstlisting, fancyvrb's Verbatim and its kin and any that
+-- \DefineVerbatimEnvironment, \CustomVerbatimEnvironment or
+-- \lstnewenvironment define, up to their \end, and the argument of \verb,
+-- \Verb, \lstinline, \url and \path, keep their transliterations and
+-- markers as typed: only pairs and Hangul groups closed on their line become
+-- their characters, and a group that is no syllables stays as typed. Such
+-- commands after a "%" of their line begin nothing.
 --
 -- TeX output (plain = false), for the package:
 -- * A group kept as typed is "\hanfoldkept{HEX}", HEX the bytes of its text
@@ -178,12 +190,143 @@ local function group_close(s, at)
     return nil
 end
 
+-- The text of the pair whose lead is at `at`, and where reading goes on.
+local function pair_at(s, at)
+    local second = byte(s, at + 1)
+    if second == nil or second == 10 then return replacement, at + 1 end
+    local scalar = tables.sjis[byte(s, at) * 256 + second]
+    if scalar then return char(scalar), at + 2 end
+    return replacement, at + 2
+end
+
+-- ---- Code -------------------------------------------------------------------
+
+local function is_letter(b)
+    return (b >= 65 and b <= 90) or (b >= 97 and b <= 122)
+end
+
+-- Environments whose text is code, where transliterations and markers stay
+-- as typed; a reader adds those that \DefineVerbatimEnvironment and the like
+-- define.
+local code_environments = {}
+for _, name in ipairs({ "verbatim", "verbatim*", "Verbatim", "Verbatim*", "BVerbatim", "BVerbatim*",
+                        "LVerbatim", "LVerbatim*", "SaveVerbatim", "VerbatimOut", "lstlisting" }) do
+    code_environments[name] = true
+end
+local defining_code = { DefineVerbatimEnvironment = true, CustomVerbatimEnvironment = true,
+                        lstnewenvironment = true }
+-- Commands whose argument is code: between two of a delimiter, or in braces.
+local delimited_code = { verb = true, Verb = true, lstinline = true }
+local braced_code = { url = true, path = true }
+
+-- Whether `at` stands in a comment: after a "%" of its line that no "\"
+-- makes a character.
+local function in_comment(s, at)
+    local k = 1
+    local line_start = s:sub(1, at - 1):match(".*\n()")
+    if line_start then k = line_start end
+    while k < at do
+        local b = byte(s, k)
+        if b == 37 then return true end
+        k = k + ((b == 92 or b >= 0x80) and 2 or 1)
+    end
+    return false
+end
+
+-- Code text: pairs and Hangul groups closed on the line are their
+-- characters; everything else stays as typed.
+local function code_text(s)
+    if not find(s, "[\128-\255\\]") then return s end
+    local out = {}
+    local at, n = 1, #s
+    while at <= n do
+        local b = byte(s, at)
+        if b >= 0x80 then
+            out[#out + 1], at = pair_at(s, at)
+        elseif sub(s, at, at + 3) == "\\hg{" then
+            local close = group_close(s, at + 4)
+            local text = close and M.syllables(sub(s, at + 4, close - 1))
+            if text then
+                out[#out + 1] = text
+                at = close + 1
+            else
+                out[#out + 1] = "\\hg{"
+                at = at + 4
+            end
+        else
+            local following = byte(s, at + 1)
+            local stop = (find(s, "[\128-\255\\]", at + 1) or n + 1) - 1
+            if b == 92 and following and following < 0x80 and not is_letter(following) then
+                stop = at + 1 -- a control symbol, "\\" among them, is one piece
+            end
+            out[#out + 1] = sub(s, at, stop)
+            at = stop + 1
+        end
+    end
+    return table.concat(out)
+end
+
 -- ---- Reading ----------------------------------------------------------------
 
 local Reader = {}
 Reader.__index = Reader
 
 local special = "[\128-\255\\%[<%]}\n]"
+
+-- Where the argument of the code command `name`, after the control word that
+-- ends before `from`, ends (its text written to out as code), or nil when
+-- the command is none or its argument is not there. `\begin` of a code
+-- environment makes the rest of the text code up to its `\end`, and of the
+-- next lines too when it is not on this one.
+function Reader:code_argument(s, name, from, out)
+    local n = #s
+    if name == "begin" then
+        local environment, after = s:match("^{([^{}]*)}()", from)
+        if not (environment and self.code_environments[environment]) or in_comment(s, from) then
+            return nil
+        end
+        local stop = find(s, "\\end{" .. environment .. "}", after, true)
+        out[#out + 1] = sub(s, from, after - 1)
+        out[#out + 1] = code_text(sub(s, after, (stop or n + 1) - 1))
+        if not stop then self.code_environment = environment end
+        return stop or n + 1
+    end
+    if defining_code[name] then
+        local environment = s:match("^%s*{([^{}]+)}", from)
+        if environment and not in_comment(s, from) then self.code_environments[environment] = true end
+        return nil
+    end
+    local braced = braced_code[name]
+    if not (braced or delimited_code[name]) or in_comment(s, from) then return nil end
+    local at = from
+    if name ~= "lstinline" and byte(s, at) == 42 then at = at + 1 end -- "*"
+    if name ~= "verb" and byte(s, at) == 91 then -- an optional argument
+        local close = find(s, "]", at, true)
+        if not close then return nil end
+        at = close + 1
+    end
+    local delimiter = byte(s, at)
+    if not delimiter or delimiter == 32 or delimiter >= 0x80 or is_letter(delimiter) then return nil end
+    local stop
+    if delimiter == 123 and (braced or name == "lstinline") then -- "{", up to its "}"
+        local depth, k = 0, at
+        while k <= n do
+            local b = byte(s, k)
+            if b == 123 then depth = depth + 1
+            elseif b == 125 then
+                depth = depth - 1
+                if depth == 0 then stop = k break end
+            end
+            k = k + ((b >= 0x80 or b == 92) and 2 or 1)
+        end
+    else
+        stop = find(s, char(delimiter), at + 1, true)
+    end
+    out[#out + 1] = sub(s, from, at)
+    out[#out + 1] = code_text(sub(s, at + 1, (stop or n + 1) - 1))
+    if stop then out[#out + 1] = sub(s, stop, stop) end
+    return (stop or n) + 1
+end
 
 -- Whether a "[" is LaTeX's optional argument: false, or "markup" right after
 -- a control sequence or a "]" or "}" of LaTeX's own and blanks, or
@@ -252,15 +395,7 @@ function Reader:rewrite(s, may_hold, optional)
         local word_before = word
         word = false
         if b >= 0x80 then
-            local second = byte(s, at + 1)
-            if second == nil or second == 10 then
-                out[#out + 1] = replacement
-                at = at + 1
-            else
-                local scalar = tables.sjis[b * 256 + second]
-                out[#out + 1] = scalar and char(scalar) or replacement
-                at = at + 2
-            end
+            out[#out + 1], at = pair_at(s, at)
             optional = false
         elseif b == 92 then -- a backslash
             if sub(s, at, at + 3) == "\\hg{" then
@@ -293,10 +428,15 @@ function Reader:rewrite(s, may_hold, optional)
                     stop = stop and stop - 1 or at + 1
                 end
                 out[#out + 1] = sub(s, at, stop)
+                local code_end = self.verbatim and stop > at and
+                                     self:code_argument(s, sub(s, at + 1, stop), stop + 1, out)
                 at = stop + 1
                 -- Before a pair the backslash stands alone; the pair decides.
                 -- "\\" takes only a length: a "[" after it is text.
-                if following == nil then
+                if code_end then
+                    at = code_end
+                    optional = false
+                elseif following == nil then
                     optional = "control space"
                 else
                     optional = following ~= 92 and "markup"
@@ -367,6 +507,15 @@ end
 
 -- The rewritten text of one line, or nil while the line is held.
 function Reader:line(text)
+    local environment = self.code_environment
+    if environment then
+        local stop = find(text, "\\end{" .. environment .. "}", 1, true)
+        if not stop then return code_text(text) end
+        self.code_environment = nil
+        local rest, optional = self:rewrite(sub(text, stop), false, false)
+        self.optional = optional and after_line_end[optional] or false
+        return code_text(sub(text, 1, stop - 1)) .. rest
+    end
     local held = self.held
     local s = held and held .. "\n" .. text or text
     local out, optional = self:rewrite(s, not (held and find(text, "^[ \t]*$")), self.optional)
@@ -403,6 +552,8 @@ function M.new(options)
         plain = options.plain ~= false,
         warn = options.warn,
     }, Reader)
+    if options.verbatim == nil then r.verbatim = not r.plain else r.verbatim = options.verbatim end
+    r.code_environments = setmetatable({}, { __index = code_environments })
     if not r.plain then
         -- Groups kept as typed are read as plain text.
         r.inner = setmetatable({ letters = r.letters, convert_markers = r.convert_markers, plain = true },
