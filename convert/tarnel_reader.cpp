@@ -20,6 +20,10 @@ constexpr bool is_ascii_letter(unsigned byte) {
     return (byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z';
 }
 
+constexpr bool is_ascii_letter_or_digit(unsigned byte) {
+    return is_ascii_letter(byte) || (byte >= '0' && byte <= '9');
+}
+
 // ---- Writing characters -------------------------------------------------------------
 
 char* put_scalar(char* out, char32_t scalar) {
@@ -176,6 +180,52 @@ Context context_at(const unsigned char* from, const unsigned char* at, Context b
 
 constexpr std::size_t longest_marker = 10; // [U+10FFFF]
 
+// What the bytes from p tell of a construct there: yes, no, or not yet,
+// where the bytes up to the block's end do not decide it.
+enum class Found : std::uint8_t { no, yes, undecided };
+
+// Whether a Hangul group, a jamo transliteration or a marker begins at p.
+Found construct_at(const unsigned char* p, const unsigned char* end, bool at_end) {
+    const auto left = static_cast<std::size_t>(end - p);
+    if (left < tables::longest_jamo && !at_end)
+        return Found::undecided;
+    if (left >= 4 && std::memcmp(p, "\\hg{", 4) == 0)
+        return Found::yes;
+    if (left < 3 || (*p != '[' && *p != '<'))
+        return Found::no;
+    const auto* close = static_cast<const unsigned char*>(
+        std::memchr(p + 1, *p == '[' ? ']' : '>', std::min(left, tables::longest_jamo) - 1));
+    if (close == nullptr)
+        return Found::no;
+    if (tables::jamo_index(reinterpret_cast<const char*>(p),
+                           static_cast<std::size_t>(close - p + 1)) >= 0)
+        return Found::yes;
+    return *p == '[' && marker_character(p, close) >= 0 ? Found::yes : Found::no;
+}
+
+// Whether the "</word>" of the "<word>" from p to `close` follows later on
+// its line, within the reach.
+Found closed_on_its_line(const unsigned char* p, const unsigned char* close,
+                         const unsigned char* end, bool at_end) {
+    const unsigned char* const from = close + 1;
+    const std::size_t reach =
+        std::min(static_cast<std::size_t>(end - from), TarnelReader::closing_tag_reach);
+    const auto* line_end = static_cast<const unsigned char*>(std::memchr(from, '\n', reach));
+    if (line_end == nullptr && reach < TarnelReader::closing_tag_reach && !at_end)
+        return Found::undecided;
+    const unsigned char* const stop = line_end != nullptr ? line_end : from + reach;
+    const auto word = static_cast<std::size_t>(close - p - 1);
+    for (const unsigned char* q = from; static_cast<std::size_t>(stop - q) >= word + 3; ++q) {
+        q = static_cast<const unsigned char*>(
+            std::memchr(q, '<', static_cast<std::size_t>(stop - q)));
+        if (q == nullptr || static_cast<std::size_t>(stop - q) < word + 3)
+            break;
+        if (q[1] == '/' && std::memcmp(q + 2, p + 1, word) == 0 && q[word + 2] == '>')
+            return Found::yes;
+    }
+    return Found::no;
+}
+
 // "[0x", four more bytes and "]" at p, which has eight bytes: one compare.
 bool is_ks_marker(const unsigned char* p) {
     return (load_8(p) & ks_marker_frame_mask) == ks_marker_frame;
@@ -251,6 +301,9 @@ struct TarnelReader::Cursor {
     const unsigned char* context_from; // the look back for "[" stops here
     Context context;                   // the context at context_from
     char* out;
+    const bool word_before_begin; // the last block ended in a letter or digit of the text
+    // Where the byte before ends a pair or a control sequence, not text.
+    const unsigned char* markup_end = nullptr;
 
     std::size_t left() const { return static_cast<std::size_t>(end - p); }
     std::uint64_t offset_of(const unsigned char* at) const {
@@ -282,6 +335,19 @@ struct TarnelReader::Cursor {
         p = next;
         context_from = next;
         context = Context::after_markup;
+        markup_end = next;
+    }
+
+    // Whether the byte before `at` is an ASCII letter or digit of the text.
+    bool word_before(const unsigned char* at) const {
+        if (at == markup_end)
+            return false;
+        return at == begin ? word_before_begin : is_ascii_letter_or_digit(at[-1]);
+    }
+
+    bool is_jamo(const unsigned char* close) const {
+        return tables::jamo_index(reinterpret_cast<const char*>(p),
+                                  static_cast<std::size_t>(close - p + 1)) >= 0;
     }
 
     // The compatibility jamo of a transliteration from p to `close`, if it is one.
@@ -303,7 +369,7 @@ struct TarnelReader::Cursor {
 // at the cursor and returns false where the block ends before it is decided.
 const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned char* const end,
                                         bool at_end, std::uint64_t offset, char*& out_ref) {
-    Cursor c{p, end, at_end, offset, p, p, p, context_, out_ref};
+    Cursor c{p, end, at_end, offset, p, p, p, context_, out_ref, word_before_};
     if (in_control_word_ && !finish_control_word(c)) {
         c.write_plain(end);
         out_ref = c.out;
@@ -330,6 +396,7 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
     }
     c.write_plain(c.p);
     context_ = context_at(c.context_from, c.p, c.context);
+    word_before_ = c.word_before(c.p);
     out_ref = c.out;
     return c.p;
 }
@@ -343,6 +410,7 @@ bool TarnelReader::finish_control_word(Cursor& c) {
     in_control_word_ = false;
     c.context_from = c.p;
     c.context = Context::after_markup;
+    c.markup_end = c.p;
     return true;
 }
 
@@ -377,6 +445,7 @@ bool TarnelReader::read_pairs(Cursor& c) {
     } while (c.end - p >= 2 && *p >= 0x80 && p[1] != '\n');
     c.out = out;
     c.done_with(p);
+    c.markup_end = p;
     return true;
 }
 
@@ -397,8 +466,10 @@ bool TarnelReader::read_backslash(Cursor& c) {
         ++c.p;
         return true;
     }
-    if (!is_ascii_letter(next)) { // a control symbol, "\\" among them
+    if (!is_ascii_letter(next)) { // a control symbol; "\\\\" takes only a length
         c.after_markup(p + 2);
+        if (next == '\\')
+            c.context = Context::text;
         return true;
     }
     if (next == 'h' && left < 4 && !c.at_end && (left < 3 || p[2] == 'g'))
@@ -507,10 +578,19 @@ bool TarnelReader::read_square_bracket(Cursor& c) {
             }
             return true;
         }
+        // After markup, a "[" is LaTeX's unless a group, a
+        // transliteration or a marker follows it directly.
         const auto size = static_cast<std::size_t>(close - p + 1);
-        if (!options_.keep_jamo && size <= tables::longest_square_jamo &&
-            context_at(c.context_from, p, c.context) == Context::text && c.put_jamo(close))
-            return true;
+        if (!options_.keep_jamo && size <= tables::longest_square_jamo && !c.word_before(p) &&
+            c.is_jamo(close)) {
+            const Found text = context_at(c.context_from, p, c.context) == Context::text
+                                   ? Found::yes
+                                   : construct_at(close + 1, c.end, c.at_end);
+            if (text == Found::undecided)
+                return false;
+            if (text == Found::yes && c.put_jamo(close))
+                return true;
+        }
     }
     ++c.p;
     return true;
@@ -524,8 +604,13 @@ bool TarnelReader::read_angle_bracket(Cursor& c) {
         const auto* close = static_cast<const unsigned char*>(std::memchr(c.p + 1, '>', reach - 1));
         if (close == nullptr && left < tables::longest_jamo && !c.at_end)
             return false;
-        if (close != nullptr && c.put_jamo(close))
-            return true;
+        if (close != nullptr && !c.word_before(c.p) && c.is_jamo(close)) {
+            const Found tag = closed_on_its_line(c.p, close, c.end, c.at_end);
+            if (tag == Found::undecided)
+                return false;
+            if (tag == Found::no && c.put_jamo(close))
+                return true;
+        }
     }
     ++c.p;
     return true;

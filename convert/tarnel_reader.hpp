@@ -9,10 +9,13 @@
 //   syllable codes, or that runs past the group limit, is written as typed;
 // - [0xhhhh] becomes the KS character of that code and [U+XXXX] that
 //   scalar, where there is one (both as hanfold and uhanfold write them);
-// - a jamo transliteration becomes the compatibility jamo, except a "["
-//   that LaTeX takes for an optional argument: one after a control
-//   sequence, or after a "]" or "}" of LaTeX's own, with blanks (spaces,
-//   tabs, carriage returns and at most one line feed) or nothing between;
+// - a jamo transliteration becomes the compatibility jamo, except one right
+//   after an ASCII letter or digit of the text, a "<word>" that a "</word>"
+//   closes later on its line, and a "[" that LaTeX takes for an optional
+//   argument: one after a control sequence other than "\\", or after a "]"
+//   or "}" of LaTeX's own, with blanks (spaces, tabs, carriage returns and
+//   at most one line feed) or nothing between, unless a group, a
+//   transliteration or a marker follows it directly;
 // - everything else is written unchanged.
 //
 // A pair, group, marker, transliteration or control word cut at the end of
@@ -57,6 +60,10 @@ public:
 
     // The input bytes that wait for the next block, at most carry_capacity.
     std::size_t waiting() const { return carry_size_; }
+
+    // How far past a "<word>" its "</word>" is looked for, so that what
+    // waits for the rest of a long line stays bounded.
+    static constexpr std::size_t closing_tag_reach = 1024;
 
     // `group_limit` above default_group_limit is taken as that. The reader
     // runs the paths of the chosen kernel, or of the one given.
@@ -116,6 +123,7 @@ private:
                                         char*& out) = nullptr;
     Context context_ = Context::text; // at the end of what has been read
     bool in_control_word_ = false;    // the last block ended in a control word's letters
+    bool word_before_ = false;        // it ended in an ASCII letter or digit of the text
     std::uint64_t problems_ = 0;
     std::uint64_t first_problem_ = 0;
     std::uint64_t consumed_ = 0;     // input bytes taken by convert() so far

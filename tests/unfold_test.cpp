@@ -76,7 +76,7 @@ const UnfoldCase unfold_cases[] = {
     {"EmptyGroupAsTyped", "a\\hg{}b", "a\\hg{}b", 1, 1},
     {"GroupOfNoCodesAsTyped", "\\hg{hanx}[k]", "\\hg{hanx}[k]", 1, 0},
     {"GroupCutByABlankAsTyped", "\\hg{han gyr}", "\\hg{han gyr}", 1, 0},
-    {"GroupBeforeAJamo", "\\hg{han[k]}", "\\hg{han" + giyeok + "}", 1, 0},
+    {"GroupBeforeAJamo", "\\hg{han[k]}", "\\hg{han[k]}", 1, 0},
     {"UnclosedGroupAtTheEnd", "x\\hg{han", "x\\hg{han", 1, 1},
     {"GroupBrokenOverLines", "\\hg{han \n\t gyr}\\hg{\nhan\n}", han + gyr + han},
     {"GroupOverABlankLineAsTyped", "\\hg{han\n \ngyr}", "\\hg{han\n \ngyr}", 1, 0},
@@ -127,18 +127,33 @@ const UnfoldCase unfold_cases[] = {
     // Optional arguments of LaTeX
     {"FigurePlacement", "\\begin{figure}[h]\\begin{minipage}[t]{3cm}",
      "\\begin{figure}[h]\\begin{minipage}[t]{3cm}"},
-    {"LineBreakWithSpace", "a\\\\[2pt]b\\\\[k]", "a\\\\[2pt]b\\\\[k]"},
+    {"LineBreakWithSpace", "a\\\\[2pt]b\\\\[k]", "a\\\\[2pt]b\\\\" + giyeok},
     {"ItemLabel", "\\item[a] \\item[k] \\item [t]", "\\item[a] \\item[k] \\item [t]"},
     {"AfterBracketsAndBraces", "x[a][k] {y}[p]", "x[a][k] {y}[p]"},
-    {"BlanksAndOneLineEnd", "\\\\ \t\r\n  [k]", "\\\\ \t\r\n  [k]"},
+    {"BlanksAndOneLineEnd", "\\\\ \t\r\n  [k]", "\\\\ \t\r\n  " + giyeok},
     {"EmptyLineEndsTheChance", "\\\\\n\n[k] \\\\\n \n[k]",
      "\\\\\n\n" + giyeok + " \\\\\n \n" + giyeok},
     {"ControlSymbols", "\\,[k]\\[[k]", "\\,[k]\\[[k]"},
-    {"WordBetween", "\\item x[k]", "\\item x" + giyeok},
+    {"WordBetween", "\\item x[k]", "\\item x[k]"},
     {"AfterGroupKeptAsTyped", "\\hg{xy}[k]", "\\hg{xy}[k]", 1, 0},
     {"AfterAValidGroup", "\\hg{han} [k]", han + " " + giyeok},
     {"AfterAByteMarker", "[0x80][k]", "[0x80]" + giyeok},
     {"AngleJamoAfterMarkup", "\\item<a>", "\\item" + utf8(0x314F)},
+    // Transliterations that are not text
+    {"JamoAfterALetterOrDigit", "a[n] = b[k]; x<o>y 1[k] 2<a> a [k]",
+     "a[n] = b[k]; x<o>y 1[k] 2<a> a " + giyeok},
+    {"JamoAfterAPairOrAControlWord", "\x83\x41[k]\\foo<a>",
+     utf8({0x30A2, 0x3131}) + "\\foo" + utf8(0x314F)},
+    {"AngleWordClosedOnItsLine", "<i>\\hg{han}</i> <a></i> <o>\n</o> <u>x</u >",
+     "<i>" + han + "</i> " + utf8(0x314F) + "</i> " + utf8(0x3157) + "\n</o> " + utf8(0x315C) +
+         "x</u >"},
+    {"JamoAfterMarkupBeforeAWord", "\\item [k]\\hg{han} \\item[k][n] \\item [k]<a>\\x[k][0xcaa1]",
+     "\\item " + giyeok + han + " \\item" + utf8({0x3131, 0x3134}) + " \\item " +
+         utf8({0x3131, 0x314F}) + "\\x" + giyeok + utf8(0x4F3D)},
+    {"OptionalArgumentsStay", "\\item[a] x \\section[k]{x} \\begin{figure}[h]\\\\[2pt]",
+     "\\item[a] x \\section[k]{x} \\begin{figure}[h]\\\\[2pt]"},
+    {"TableRowAfterALineBreak", "\\hg{han} & \\hg{gyr} \\\\\n[k] & \\hg{han} \\\\",
+     han + " & " + gyr + " \\\\\n" + giyeok + " & " + han + " \\\\"},
     // Everything else
     {"AsciiUnchanged", ascii_with_nul, ascii_with_nul},
     {"ControlWordAtTheEnd", "x \\foo", "x \\foo"},
@@ -168,6 +183,20 @@ const UnfoldCase bad_lead_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(BadLeads, Unfold, ::testing::ValuesIn(bad_lead_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A "<word>" stays as typed where its "</word>" ends within the reach past
+// it on its line, and is a jamo where it ends one byte further.
+TEST(UnfoldClosingTag, IsLookedForWithinTheReach) {
+    const std::size_t reach = TarnelReader::closing_tag_reach;
+    const std::string near = "<i>" + std::string(reach - 4, 'x') + "</i>";
+    const std::string far = "<i>" + std::string(reach - 3, 'x') + "</i>";
+    EXPECT_EQ(unfold_whole(near), (Unfolded{near}));
+    EXPECT_EQ(unfold_whole(far), (Unfolded{utf8(0x3163) + far.substr(3)}));
+    for (const std::string& input : {near, far}) {
+        EXPECT_EQ(reference_unfold(input, {}), unfold_whole(input));
+        expect_same_at_every_cut(input, {});
+    }
+}
 
 // A group past the limit is written as typed, however the blocks are cut.
 TEST(UnfoldGroupLimit, LongGroupsAreTyped) {
@@ -450,9 +479,23 @@ std::string ks_code_text(unsigned code) {
     return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
-// hanfold, then hanunfold: what iconv reads the KS text as.
-void expect_ks_round_trip(const std::string& ks, Unmapped policy = Unmapped::marker) {
-    const auto expected = iconv_text(ks, "EUC-KR", "UTF-8");
+bool is_ascii_letter_or_digit(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// What the round trip gives back for `c` after `before`: `c` itself, but a
+// jamo right after an ASCII letter or digit, which stays as typed.
+std::string read_back(char32_t before, char32_t c) {
+    if (c >= 0x3131 && c <= 0x318E && is_ascii_letter_or_digit(before))
+        return std::string(tables::jamo_values[c - 0x3131]);
+    return utf8(c);
+}
+
+// hanfold, then hanunfold: what iconv reads the KS text as, or `expected`.
+void expect_ks_round_trip(const std::string& ks, Unmapped policy = Unmapped::marker,
+                          std::optional<std::string> expected = std::nullopt) {
+    if (!expected)
+        expected = iconv_text(ks, "EUC-KR", "UTF-8");
     ASSERT_TRUE(expected.has_value());
     const std::string tarnel = convert_whole(ks, policy);
     const Unfolded back = unfold_whole(tarnel);
@@ -467,7 +510,8 @@ TEST(UnfoldRoundTrip, EveryKsCharacterAloneAndBetweenOthers) {
         const std::string code = ks_code_text(pair.ks);
         expect_ks_round_trip(code);
         expect_ks_round_trip(syllable + code + syllable);
-        expect_ks_round_trip("ab" + code + "cd");
+        expect_ks_round_trip("ab" + code + "cd", Unmapped::marker,
+                             "ab" + read_back('b', pair.scalar) + "cd");
         expect_ks_round_trip(code + code + "\n" + code);
     }
     // The geta mark of option i is the KS geta mark's character.
@@ -485,14 +529,22 @@ TEST(UnfoldRoundTrip, RandomKsTexts) {
     Random random(8227);
     for (int round = 0; round < 200; ++round) {
         std::string ks;
+        std::string expected;
+        char32_t before = 0;
         for (std::size_t n = random.below(400); n > 0; --n) {
             const std::size_t pick = random.below(10);
-            if (pick < 3)
-                ks += ascii[random.below(ascii.size())];
-            else
-                ks += ks_code_text(tables::ks_unicode_pairs[random.below(8227)].ks);
+            if (pick < 3) {
+                before = static_cast<unsigned char>(ascii[random.below(ascii.size())]);
+                ks += static_cast<char>(before);
+                expected += static_cast<char>(before);
+            } else {
+                const auto& pair = tables::ks_unicode_pairs[random.below(8227)];
+                ks += ks_code_text(pair.ks);
+                expected += read_back(before, pair.scalar);
+                before = pair.scalar;
+            }
         }
-        expect_ks_round_trip(ks);
+        expect_ks_round_trip(ks, Unmapped::marker, expected);
     }
 }
 
@@ -516,6 +568,7 @@ TEST(UnfoldRoundTrip, RandomUtf8Texts) {
         std::string expected;
         if (round % 3 == 0)
             input += utf8(0xFEFF); // dropped at the very start
+        char32_t before = 0;
         for (std::size_t n = random.below(300); n > 0; --n) {
             const std::size_t pick = random.below(12);
             char32_t c = 0;
@@ -530,7 +583,8 @@ TEST(UnfoldRoundTrip, RandomUtf8Texts) {
                 input += utf8({0x1100 + l, 0x1161 + v});
                 if (t != 0)
                     input += utf8(0x11A7 + t);
-                expected += utf8(0xAC00 + static_cast<char32_t>(tables::syllable_of(l, v, t)));
+                before = 0xAC00 + static_cast<char32_t>(tables::syllable_of(l, v, t));
+                expected += utf8(before);
                 continue;
             } else if (pick < 8) {
                 c = tables::ks_unicode_pairs[random.below(8227)].scalar;
@@ -548,7 +602,8 @@ TEST(UnfoldRoundTrip, RandomUtf8Texts) {
             if (c >= 0x1100 && c <= 0x11FF)
                 c = 'y';
             input += utf8(c);
-            expected += utf8(c);
+            expected += read_back(before, c);
+            before = c;
         }
         const Unfolded back = unfold_whole(convert_whole<Utf8Converter>(input, {}));
         ASSERT_EQ(back, (Unfolded{expected})) << "round " << round;

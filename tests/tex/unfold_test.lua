@@ -42,6 +42,21 @@ local cases = {
     { { plain = false }, { "[U+005C][U+F900]\\hg{geur}" },
       { "\\hanfoldchar{92}\\hanfoldactual{F900}{" .. U(0xF900) .. "}\\hanfoldkept{5C68677B676575727D}" } },
     { { plain = false }, { "a \\hg{x\131\92", "", "b" }, { false, "a \\hanfoldkept{5C68677B78E382BD0A}", "b" } },
+    -- Code keeps its transliterations and markers (the package's TeX output, or verbatim = true).
+    { { plain = false }, { "\\verb|a [k]\\hg{han}\131\92 [0xcaa1]| [k] \\url{x/[k]/{\\hg{han}}} [k]" },
+      { "\\verb|a [k]한ソ [0xcaa1]| ㄱ \\url{x/[k]/{한}} ㄱ" } },
+    { { verbatim = true }, { "\\begin{verbatim} [k]", "<a> \\hg{xyz} [U+00E9]", "x\\end{verbatim} [n]<a>" },
+      { "\\begin{verbatim} [k]", "<a> \\hg{xyz} [U+00E9]", "x\\end{verbatim} ㄴㅏ" } },
+    { { verbatim = true }, { "\\begin{lstlisting}<a>\\end{lstlisting}<a> \\begin{Verbatim*}", "<a>", "\\end{Verbatim*}" },
+      { "\\begin{lstlisting}<a>\\end{lstlisting}ㅏ \\begin{Verbatim*}", "<a>", "\\end{Verbatim*}" } },
+    { { verbatim = true }, { "\\DefineVerbatimEnvironment{Code}{Verbatim}{}", "\\begin{Code}", "<a>", "\\end{Code}",
+                            "\\lstnewenvironment{Listing}{}{}\\begin{Listing}<a>" },
+      { "\\DefineVerbatimEnvironment{Code}{Verbatim}{}", "\\begin{Code}", "<a>", "\\end{Code}",
+        "\\lstnewenvironment{Listing}{}{}\\begin{Listing}<a>" } },
+    -- After a "%" they begin nothing; \verb without its delimiter neither.
+    { { verbatim = true }, { "% \\begin{verbatim} \\verb|<a>|", "<a> \\%\\verb|<a>| \\verb", "<a>" },
+      { "% \\begin{verbatim} \\verb|ㅏ|", "ㅏ \\%\\verb|<a>| \\verb", "ㅏ" } },
+    { { verbatim = false, plain = false }, { "\\verb|<a>|" }, { "\\verb|ㅏ|" } },
 }
 
 local failures = 0
