@@ -90,8 +90,9 @@ GroupEnd put_syllables(const unsigned char* p, const unsigned char* stop, char*&
             ++next;
         if (next < end)
             --next; // the initial before the next run of vowels
-        const unsigned number =
-            read_syllable(load_window(start, stop), static_cast<unsigned>(next - start - 1), bad);
+        // A tail of more than eight letters is as bad as one of eight.
+        const auto tail_size = std::min(static_cast<unsigned>(next - start - 1), 8U);
+        const unsigned number = read_syllable(load_window(start, stop), tail_size, bad);
         std::memcpy(out,
                     &tables::syllable_reading.texts[number & (tables::syllable_text_slots - 1)],
                     sizeof(tables::Utf8Text));

@@ -218,6 +218,17 @@ TEST(UnfoldGroupLimit, LongGroupsAreTyped) {
     }
 }
 
+// A syllable code of any length past the longest is none, whatever its
+// length (one of 64 letters once read as a code with no tail).
+TEST(UnfoldLongCodes, AreTyped) {
+    for (std::size_t consonants = 3; consonants < 200; ++consonants) {
+        const std::string input = "x\\hg{han}\\hg{do" + std::string(consonants, 'm') + "Gh}";
+        const Unfolded expected{"x" + han + input.substr(9), 1, 9};
+        EXPECT_EQ(unfold_whole(input), expected) << consonants;
+        EXPECT_EQ(reference_unfold(input, {}), expected) << consonants;
+    }
+}
+
 // At the default limit, through blocks as the input loop cuts them.
 TEST(UnfoldGroupLimit, DefaultLimit) {
     std::string codes;

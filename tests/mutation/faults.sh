@@ -148,3 +148,8 @@ fault read-waits-for-output test - 'Faults.*' driver/filter.cpp \
     "input: a non-blocking input that has nothing yet is waited on for room to write, which a pipe's reading end never has: nothing comes out until the writer closes" \
     '(would_block() && wait_for(fd, POLLIN))' \
     '(would_block() && wait_for(fd, POLLOUT))'
+
+fault long-tail-wraps test - 'UnfoldLongCodes.*' convert/tarnel_reader.cpp \
+    "single groups: a syllable code whose tail has 64 letters or more wraps to a short tail, and a group of no codes is read as syllables" \
+    'std::min(static_cast<unsigned>(next - start - 1), 8U);' \
+    'static_cast<unsigned>(next - start - 1);'
