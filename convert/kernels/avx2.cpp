@@ -5,9 +5,10 @@
 #if defined(HANFOLD_ISA_X86_64)
 #include <immintrin.h>
 
-#include "unfold_tables.hpp"
-
 namespace hanfold {
+
+extern const UnfoldPaths avx2_unfold_paths;
+
 namespace {
 
 // The compiler's CPU test also asks whether the system saves the vector
@@ -24,7 +25,6 @@ bool has_avx2() {
 HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
 #include "avx2_syllables.hpp"
 #include "isa/avx2.hpp"
-#include "unfold_walk.hpp"
 #include "walk_chunks.hpp"
 #include "walk_utf8.hpp"
 
@@ -47,7 +47,7 @@ extern const Kernel avx2_kernel = {"avx2",
                                    walk_chunks<Avx2Kernel>,
                                    walk_utf8<Avx2Kernel>,
                                    &chunk_probes<Avx2>,
-                                   &unfold_paths_of<Avx2>};
+                                   &avx2_unfold_paths};
 
 } // namespace hanfold
 HANFOLD_TARGET_END

@@ -3,11 +3,13 @@
 
 #if defined(HANFOLD_ISA_NEON)
 #include "isa/neon.hpp"
-#include "unfold_walk.hpp"
 #include "walk_chunks.hpp"
 #include "walk_utf8.hpp"
 
 namespace hanfold {
+
+extern const UnfoldPaths neon_unfold_paths;
+
 namespace {
 
 struct NeonKernel : Neon, BaselinePaths {};
@@ -19,7 +21,7 @@ extern const Kernel neon_kernel = {"neon",
                                    walk_chunks<NeonKernel>,
                                    walk_utf8<NeonKernel>,
                                    &chunk_probes<Neon>,
-                                   &unfold_paths_of<Neon>};
+                                   &neon_unfold_paths};
 
 } // namespace hanfold
 #endif

@@ -3,11 +3,13 @@
 #include "isa/portable.hpp"
 
 #include "kernel_base.hpp"
-#include "unfold_walk.hpp"
 #include "walk_chunks.hpp"
 #include "walk_utf8.hpp"
 
 namespace hanfold {
+
+extern const UnfoldPaths portable_unfold_paths;
+
 namespace {
 
 struct PortableKernel : Portable, BaselinePaths {};
@@ -19,6 +21,6 @@ extern const Kernel portable_kernel = {"portable",
                                        walk_chunks<PortableKernel>,
                                        walk_utf8<PortableKernel>,
                                        &chunk_probes<Portable>,
-                                       &unfold_paths_of<Portable>};
+                                       &portable_unfold_paths};
 
 } // namespace hanfold

@@ -3,11 +3,13 @@
 
 #if defined(HANFOLD_ISA_X86_64)
 #include "isa/sse2.hpp"
-#include "unfold_walk.hpp"
 #include "walk_chunks.hpp"
 #include "walk_utf8.hpp"
 
 namespace hanfold {
+
+extern const UnfoldPaths sse2_unfold_paths;
+
 namespace {
 
 struct Sse2Kernel : Sse2, BaselinePaths {
@@ -21,7 +23,7 @@ extern const Kernel sse2_kernel = {"sse2",
                                    walk_chunks<Sse2Kernel>,
                                    walk_utf8<Sse2Kernel>,
                                    &chunk_probes<Sse2>,
-                                   &unfold_paths_of<Sse2>};
+                                   &sse2_unfold_paths};
 
 } // namespace hanfold
 #endif

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // hanunfold's paths from an instruction set's chunk primitives, written once:
 // the skip over plain text, and the masks of a window of 64 bytes that the
-// runs of groups (tarnel_groups.hpp) read. A kernel's file instantiates them
-// as unfold_paths_of<Isa>; a kernel with wider tricks of its own gives its
-// own masks to put_group_run.
+// runs of groups (tarnel_groups.hpp) read. unfold_entries.cpp and
+// avx2_unfold.cpp instantiate them as unfold_paths_of<Isa>; a kernel with
+// wider tricks of its own gives its own masks to put_group_run.
 //
 // Included within a kernel's instruction-set region: what is defined here is
 // built for that instruction set alone. Include unfold_tables.hpp before the
