@@ -747,9 +747,14 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                     tables::sjis_pair_texts[tables::sjis_pair_slot(p[0], p[1])];
                 std::memcpy(out, &text, sizeof text);
                 out += text.length & tables::utf8_length_mask;
-                if ((text.length & tables::not_a_character) != 0)
+                // A bad lead stands alone: its next byte is read afresh, so
+                // no ASCII byte goes into the U+FFFD.
+                if ((text.length & tables::not_a_character) != 0) {
                     note_problem(offset + static_cast<std::uint64_t>(p - begin));
-                p += 2;
+                    p += 1;
+                } else {
+                    p += 2;
+                }
             } while (end - p >= 2 && *p >= 0x80 && p[1] != '\n');
             done_with(p);
             markup_end = p;

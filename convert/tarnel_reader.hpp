@@ -3,7 +3,8 @@
 //
 // - a byte of 0x80 or more always begins a pair with the byte after it,
 //   before anything else is read: the KS character of a pair that hanfold
-//   writes, else the JIS X 0208 character, else U+FFFD;
+//   writes, else the JIS X 0208 character; a byte that makes no pair is
+//   U+FFFD alone, and the byte after it is read afresh;
 // - \hg{CODES} becomes its syllables; a group whose letters are no run of
 //   syllable codes, or that runs past the group limit, is written as typed;
 // - [0xhhhh] becomes the KS character of that code and [U+XXXX] that

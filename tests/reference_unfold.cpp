@@ -223,13 +223,14 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options, std::si
             } else {
                 const unsigned code = byte << 8 | static_cast<unsigned char>(input[i + 1]);
                 const auto found = tables.pairs.find(code);
-                if (found == tables.pairs.end()) {
+                if (found == tables.pairs.end()) { // the lead alone
                     problem(i);
                     out += utf8(0xFFFD);
+                    i += 1;
                 } else {
                     out += utf8(found->second);
+                    i += 2;
                 }
-                i += 2;
             }
             context = text;
             after_word = false;

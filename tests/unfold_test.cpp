@@ -95,7 +95,7 @@ const UnfoldCase unfold_cases[] = {
      utf8({0x65E5, 0x672C, 0x8A9E}) + " " + utf8({0x4E9C, 0x7199})},
     {"GreekAndCyrillic", "\x83\x9F\x84\x40", utf8({0x0391, 0x0410})},
     {"InvalidPairs", "a\x85\x40\xA0\x41\xFF\xFF\x81\x7F",
-     "a" + utf8({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}), 4, 1},
+     "a" + utf8(0xFFFD) + "@" + utf8(0xFFFD) + "A" + utf8({0xFFFD, 0xFFFD, 0xFFFD}) + "\x7F", 5, 1},
     {"LeadByteLastOnItsLine", "\xEB\x0Ax\xEB", utf8(0xFFFD) + "\nx" + utf8(0xFFFD), 2, 0},
     {"PairCutByTheEnd", "ab\x88", "ab" + utf8(0xFFFD), 1, 2},
     {"BackslashBeforeAPair", "\\\x81\x40[k]", "\\" + utf8(0x3000) + giyeok},
