@@ -104,7 +104,7 @@ fault bracket-stop test avx512 "$unfold_group_tests" convert/tarnel_groups_avx51
     "byte != '\\\\' && byte != '[' && byte != '<' && byte != ']' &&" \
     "byte != '\\\\' && byte != '[' && byte != '<' &&"
 
-fault angle-before-blank-passed test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
+fault angle-before-blank-passed test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
     "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '['))" \
     "(byte == '[' ? p[1] != '0' : p[1] != '['))"
