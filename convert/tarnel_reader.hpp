@@ -47,12 +47,13 @@ public:
     static constexpr std::size_t carry_capacity = default_group_limit + 64;
 
     // Room that convert() may need for `size` bytes of input: at most three
-    // output bytes for two input bytes, for what waited from the last block
-    // too, and the slack of 4-byte stores. finish() needs max_finish_output.
+    // output bytes for each input byte (a bad lead alone is U+FFFD), for
+    // what waited from the last block too, and the slack of 4-byte stores.
+    // finish() needs max_finish_output.
     static constexpr std::size_t max_output(std::size_t size) {
-        return 2 * (size + carry_capacity) + 16;
+        return 3 * (size + carry_capacity) + 16;
     }
-    static constexpr std::size_t max_finish_output = 2 * carry_capacity + 16;
+    static constexpr std::size_t max_finish_output = 3 * carry_capacity + 16;
 
     // How far past a "<word>" its "</word>" is looked for, so that what
     // waits for the rest of a long line stays bounded.
@@ -60,7 +61,7 @@ public:
 
     // The same for this reader now, by what waits in it: room(size) bytes
     // for convert(), room(0) for finish().
-    std::size_t room(std::size_t size) const { return 2 * (size + carry_size_) + 16; }
+    std::size_t room(std::size_t size) const { return 3 * (size + carry_size_) + 16; }
 
     // `group_limit` above default_group_limit is taken as that. The reader
     // runs the vector paths of the chosen kernel, or of the one given.
