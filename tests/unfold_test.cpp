@@ -256,6 +256,32 @@ TEST_P(UnfoldGroupRuns, PiecesAfterPlainTextWithNoGroup) {
             }
 }
 
+// A marker that is none among the eight that the vector reader takes at
+// once, after seven that are: a byte next to the digits' ranges, a capital,
+// in each place of the digits. It stays as typed.
+TEST_P(UnfoldGroupRuns, MarkerOfNoCodeAmongEight) {
+    const std::string good = "[0xb0a1]";
+    const std::string bad_markers[] = {"[0xb0ag]", "[0xb0a`]", "[0xb0a:]", "[0xb0a/]",
+                                       "[0xb0A1]", "[0xg0a1]", "[0xbga1]", "[0xb0g1]"};
+    std::string good_text;
+    for (int n = 0; n < 7; ++n)
+        good_text += utf8(0xAC00);
+    for (const std::string& bad : bad_markers) {
+        std::string input = "x";
+        for (int n = 0; n < 7; ++n)
+            input += good;
+        input += bad;
+        for (int n = 0; n < 8; ++n)
+            input += good;
+        EXPECT_EQ(unfold_whole(input, {}, kernel()),
+                  (Unfolded{"x" + good_text + bad + good_text + utf8(0xAC00)}))
+            << bad;
+        for (const auto options : all_unfold_options)
+            EXPECT_EQ(unfold_whole(input, options, kernel()), reference_unfold(input, options))
+                << bad;
+    }
+}
+
 HANFOLD_ON_EVERY_KERNEL(UnfoldGroupRuns);
 
 // ---- Round trips --------------------------------------------------------------------
