@@ -238,9 +238,11 @@ TEST_P(UnfoldGroupRuns, PiecesInPlainTextAtEveryPlace) {
 // text, of punctuation alone and of words.
 TEST_P(UnfoldGroupRuns, PiecesAfterPlainTextWithNoGroup) {
     const std::string pieces[] = {
-        "[k]",        "\\\"[k]",    "\\\\\"[k]", "\\foo.[k]",  "}[k]",       "] [k]",    "}\n[k]",
-        ".\r\n\t[k]", "\\item [a]", "\\\\[2pt]", "[0xb0a1]",   "[U+10FFFF]", "<ae>",     "\\hg{ga}",
-        "\\\\hg{ga}", "{\\hg{ga}}", "\x88\x9f",  "\\\x88\x9f", "\\%[k]",     "\\hg{gaa}"};
+        "[k]",        "\\\"[k]",    "\\\\\"[k]",  "\\foo.[k]",  "}[k]",
+        "] [k]",      "}\n[k]",     ".\r\n\t[k]", "\\item [a]", "\\\\[2pt]",
+        "[0xb0a1]",   "[U+10FFFF]", "<ae>",       "\\hg{ga}",   "\\\\hg{ga}",
+        "{\\hg{ga}}", "\x88\x9f",   "\\\x88\x9f", "\\%[k]",     "\\hg{gaa}",
+        "\\\"[k] ",   "\\%[k] ",    "}[k] ",      "] [k] ",     "}\n[k] "};
     const std::string words = "\"\n\nmsgid \"%s: %d (%s) of 1.5\\n\"\nmsgstr \"%s,%d\" -- \"x\"; "
                               "a=b/c, 12:30 (%%d)! #4 ~ 'x' \"y\" $5 & *z*?\n";
     const std::string fillers[] = {std::string(150, '.'), words + words};
