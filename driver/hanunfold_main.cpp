@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "filter.hpp"
+#include "parallel_filter.hpp"
 #include "options.hpp"
+#include "threads.hpp"
 #include "tarnel_reader.hpp"
 
 namespace {
@@ -27,6 +28,7 @@ static_assert(hanfold::TarnelReader::max_output(hanfold::filter_io::input_block)
 
 int main(int argc, char** argv) {
     hanfold::require_kernel();
+    const unsigned threads = hanfold::require_threads();
     hanfold::UnfoldOptions options;
     hanfold::read_option_letters(argc, argv, usage_lines, [&options](char letter) {
         if (letter == 'j')
@@ -35,10 +37,11 @@ int main(int argc, char** argv) {
             options.keep_markers = true;
         return letter == 'j' || letter == 'm';
     });
-    static hanfold::TarnelReader reader(options);
-    const int status = hanfold::run_filter(reader, STDIN_FILENO, STDOUT_FILENO);
-    if (reader.problems() != 0)
+    hanfold::Problems problems;
+    const int status = hanfold::run_filter_on_threads<hanfold::TarnelReader>(
+        options, hanfold::tarnel_cuts, threads, STDIN_FILENO, STDOUT_FILENO, problems);
+    if (problems.count != 0)
         std::fprintf(stderr, "bad pairs or groups: %" PRIu64 ", the first at offset %" PRIu64 "\n",
-                     reader.problems(), reader.first_problem_offset());
+                     problems.count, problems.first_offset);
     return status;
 }

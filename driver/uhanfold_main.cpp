@@ -2,8 +2,9 @@
 // output, for every modern Hangul syllable.
 #include <unistd.h>
 
-#include "filter.hpp"
+#include "parallel_filter.hpp"
 #include "options.hpp"
+#include "threads.hpp"
 #include "utf8_reader.hpp"
 
 namespace {
@@ -19,6 +20,9 @@ constexpr const char* usage_lines[] = {
 
 int main(int argc, char** argv) {
     hanfold::require_kernel();
-    hanfold::Utf8Converter converter(hanfold::parse_arguments(argc, argv, usage_lines));
-    return hanfold::run_filter(converter, STDIN_FILENO, STDOUT_FILENO);
+    const unsigned threads = hanfold::require_threads();
+    const hanfold::Unmapped policy = hanfold::parse_arguments(argc, argv, usage_lines);
+    hanfold::Problems none;
+    return hanfold::run_filter_on_threads<hanfold::Utf8Converter>(policy, hanfold::utf8_cuts, threads,
+                                                              STDIN_FILENO, STDOUT_FILENO, none);
 }
