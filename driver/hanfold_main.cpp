@@ -2,9 +2,9 @@
 // standard output.
 #include <unistd.h>
 
-#include "parallel_filter.hpp"
 #include "ks_reader.hpp"
 #include "options.hpp"
+#include "parallel_filter.hpp"
 #include "threads.hpp"
 
 namespace {
@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
     const hanfold::Unmapped policy = hanfold::parse_arguments(argc, argv, usage_lines);
     hanfold::Problems none;
     return hanfold::run_filter_on_threads<hanfold::KsConverter>(policy, hanfold::ks_cuts, threads,
-                                                              STDIN_FILENO, STDOUT_FILENO, none);
+                                                                STDIN_FILENO, STDOUT_FILENO, none);
 }

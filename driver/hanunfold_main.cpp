@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "parallel_filter.hpp"
 #include "options.hpp"
-#include "threads.hpp"
+#include "parallel_filter.hpp"
 #include "tarnel_reader.hpp"
+#include "threads.hpp"
 
 namespace {
 

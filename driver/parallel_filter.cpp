@@ -1,9 +1,10 @@
 #include "parallel_filter.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <poll.h>
 
 namespace hanfold::parallel_io {
 

@@ -13,7 +13,6 @@
 // alone, and start as fast as they did.
 #pragma once
 
-#include <pthread.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -23,6 +22,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <pthread.h>
 
 #include "filter.hpp"
 #include "safe_cuts.hpp"
@@ -68,9 +68,9 @@ inline constexpr std::size_t cut_window = std::size_t{64} * 1024;
 inline constexpr std::size_t piece_capacity = piece_size + cut_window;
 
 struct InputKind {
-    bool file = false;       // a regular file that pread() reads
-    std::uint64_t start = 0; // a file's offset when the run began
-    std::uint64_t left = 0;  // a file's bytes after it
+    bool file = false;                              // a regular file that pread() reads
+    std::uint64_t start = 0;                        // a file's offset when the run began
+    std::uint64_t left = 0;                         // a file's bytes after it
     std::size_t full_read = filter_io::input_block; // a stream's read when its writer is ahead
 };
 InputKind examine_input(int fd);
@@ -168,7 +168,8 @@ private:
             if (next_allocated_ < workers_ + 1) {
                 Slot& slot = slots_[next_allocated_];
                 if (slot.input.allocate(parallel_io::piece_capacity) &&
-                    slot.output.allocate(piece_output_room<Converter>(parallel_io::piece_capacity))) {
+                    slot.output.allocate(
+                        piece_output_room<Converter>(parallel_io::piece_capacity))) {
                     ++next_allocated_;
                     return &slot;
                 }
@@ -427,9 +428,8 @@ private:
             offset,
             [start, fd](std::uint64_t at) {
                 int error = 0;
-                const std::size_t read = parallel_io::read_at(fd, filter_io::input_buffer(),
-                                                              filter_io::input_block, start + at,
-                                                              error);
+                const std::size_t read = parallel_io::read_at(
+                    fd, filter_io::input_buffer(), filter_io::input_block, start + at, error);
                 errno = error;
                 return read == 0 && error != 0 ? ssize_t{-1} : static_cast<ssize_t>(read);
             },
@@ -441,7 +441,9 @@ private:
     void run_stream(const parallel_io::InputKind& kind) {
         using namespace parallel_io;
         const int fd = in_fd_;
-        const auto read_stream = [fd](std::uint64_t) { return filter_io::read_block(fd); };
+        const auto read_stream = [fd](std::uint64_t) {
+            return filter_io::read_block(fd);
+        };
         const std::size_t full_read = kind.full_read;
         const auto stream_is_ahead = [full_read](std::size_t got, std::uint64_t) {
             return got >= full_read;
@@ -471,7 +473,8 @@ private:
                         waits = true;
                         break;
                     }
-                    const ssize_t got = filter_io::read_into(fd, slot->input.bytes + have, piece_capacity - have);
+                    const ssize_t got =
+                        filter_io::read_into(fd, slot->input.bytes + have, piece_capacity - have);
                     if (got <= 0) {
                         if (got < 0)
                             pending_read_error_ = errno;
@@ -482,9 +485,9 @@ private:
                 }
                 if (waits || at_end)
                     break;
-                const std::size_t cut = first_safe_cut(
-                    rule_, reinterpret_cast<const unsigned char*>(slot->input.bytes), have,
-                    piece_size);
+                const std::size_t cut =
+                    first_safe_cut(rule_, reinterpret_cast<const unsigned char*>(slot->input.bytes),
+                                   have, piece_size);
                 if (cut == no_cut)
                     break;
                 Slot* next = free_slot();
@@ -572,8 +575,8 @@ private:
 // The input loop of every program: run_filter on one thread, else
 // ParallelFilter. `problems` sums the converter's problems.
 template <typename Converter, typename Options>
-int run_filter_on_threads(const Options& options, const CutRule& rule, unsigned threads,
-                          int in_fd, int out_fd, Problems& problems) {
+int run_filter_on_threads(const Options& options, const CutRule& rule, unsigned threads, int in_fd,
+                          int out_fd, Problems& problems) {
     using Parallel = ParallelFilter<Converter, Options>;
     if (threads > 1 && !Parallel::small_file(in_fd)) {
         // In static storage, too large for a stack to take lightly; never

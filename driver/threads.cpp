@@ -1,9 +1,8 @@
 #include "threads.hpp"
 
-#include <sched.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <sched.h>
 
 namespace hanfold {
 

@@ -2,8 +2,8 @@
 // output, for every modern Hangul syllable.
 #include <unistd.h>
 
-#include "parallel_filter.hpp"
 #include "options.hpp"
+#include "parallel_filter.hpp"
 #include "threads.hpp"
 #include "utf8_reader.hpp"
 
@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
     const unsigned threads = hanfold::require_threads();
     const hanfold::Unmapped policy = hanfold::parse_arguments(argc, argv, usage_lines);
     hanfold::Problems none;
-    return hanfold::run_filter_on_threads<hanfold::Utf8Converter>(policy, hanfold::utf8_cuts, threads,
-                                                              STDIN_FILENO, STDOUT_FILENO, none);
+    return hanfold::run_filter_on_threads<hanfold::Utf8Converter>(
+        policy, hanfold::utf8_cuts, threads, STDIN_FILENO, STDOUT_FILENO, none);
 }

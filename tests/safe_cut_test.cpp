@@ -94,26 +94,39 @@ std::string draw_text(Random& random, const std::vector<std::string_view>& piece
 }
 
 const std::vector<std::string_view> ks_pieces = {
-    " ", " ", ".", "\n", "a", "\\",
-    "\xC7\xD1", "\xB1\xDB", "\xB0\xA1",         // syllables
-    "\xA4\xA1", "\xA4\xBF",                     // jamo
-    "\xCA\xA1", "\xA1\xA1", "\xA3\xC1",         // Hanja, symbols, full-width letters
-    "\xC7", "\xC7\x41", "\x80", "\xFF\x20",     // a lone lead, a lead before ASCII
+    " ",        " ",        ".",        "\n",       "a",
+    "\\",       "\xC7\xD1", "\xB1\xDB", "\xB0\xA1", // syllables
+    "\xA4\xA1", "\xA4\xBF",                         // jamo
+    "\xCA\xA1", "\xA1\xA1", "\xA3\xC1",             // Hanja, symbols, full-width letters
+    "\xC7",     "\xC7\x41", "\x80",     "\xFF\x20", // a lone lead, a lead before ASCII
 };
 
 const std::vector<std::string_view> utf8_pieces = {
-    " ", " ", ".", "\n", "a",
-    "\xED\x95\x9C", "\xEA\xB8\x80",             // syllables
-    "\xE1\x84\x92", "\xE1\x85\xA1", "\xE1\x86\xAB", // initial, medial, final jamo
-    "\xEF\xBB\xBF",                             // a byte order mark
-    "\xE4\xBC\xBD", "\xC3\xA9", "\xF0\x9F\x98\x80", // Hanja, Latin, four bytes
-    "\xED", "\xE1\x84", "\x80", "\xC0\xAF",     // cut short, stray, overlong
+    " ",
+    " ",
+    ".",
+    "\n",
+    "a",
+    "\xED\x95\x9C",
+    "\xEA\xB8\x80", // syllables
+    "\xE1\x84\x92",
+    "\xE1\x85\xA1",
+    "\xE1\x86\xAB", // initial, medial, final jamo
+    "\xEF\xBB\xBF", // a byte order mark
+    "\xE4\xBC\xBD",
+    "\xC3\xA9",
+    "\xF0\x9F\x98\x80", // Hanja, Latin, four bytes
+    "\xED",
+    "\xE1\x84",
+    "\x80",
+    "\xC0\xAF", // cut short, stray, overlong
 };
 
 const std::vector<std::string_view> tarnel_pieces = {
-    " ", "\n", "\n", "\n\n", ".", ".\n", ":\n", "\\", "\\\\", "\\item", "\\.", "\\hg{",
-    "\\hg{han}", "\\hg{gyr}", "han", "}", "]", "[", "[k]", "<a>", "[0xcaa1]", "[U+AC00]",
-    "[0xc7", "\x88\x9f", "\x88", "\x81\xAC", "\xC7", "{", "\t", "\r",
+    " ",    "\n",       "\n",   "\n\n",  ".",         ".\n",       ":\n",   "\\",
+    "\\\\", "\\item",   "\\.",  "\\hg{", "\\hg{han}", "\\hg{gyr}", "han",   "}",
+    "]",    "[",        "[k]",  "<a>",   "[0xcaa1]",  "[U+AC00]",  "[0xc7", "\x88\x9f",
+    "\x88", "\x81\xAC", "\xC7", "{",     "\t",        "\r",
 };
 
 class SafeCuts : public KernelSuite {};
@@ -180,7 +193,10 @@ struct CutCase {
 
 const CutCase cut_cases[] = {
     {"KsBetweenTwoAscii", &ks_cuts, "a", 'b', true},
-    {"KsAfterAPairEndingInAscii", &ks_cuts, "\xC7" "a", 'b', true},
+    {"KsAfterAPairEndingInAscii", &ks_cuts,
+     "\xC7"
+     "a",
+     'b', true},
     {"KsAfterALead", &ks_cuts, "a\xC7", 'a', false},
     {"KsBeforeALead", &ks_cuts, "a", '\xC7', false},
     {"Utf8BetweenTwoAscii", &utf8_cuts, "a", '.', true},
