@@ -411,8 +411,8 @@ private:
                 pending_read_error_ = error;
             }
             offset += slot->size;
-            dispatch(slot);
-            if (slot->ends_input)
+            dispatch(slot); // the slot is the worker's from here
+            if (cut == no_cut)
                 break;
         }
         if (drain() || !ended_)

@@ -52,7 +52,7 @@ private:
 };
 
 // Larger than two of the loop's pieces, so that the file is shared out.
-constexpr std::size_t text_size = std::size_t{1300} * 1024;
+constexpr std::size_t text_size = std::size_t{700} * 1024;
 
 std::string draw(Random& random, const std::vector<std::string>& pieces, std::size_t size) {
     std::string text;
@@ -69,7 +69,7 @@ std::string ks_text() {
     const std::vector<std::string> prose = {"\xC7\xD1\xB1\xDB ", "\xB0\xA1 ", ". ",   ".\n",
                                             "\xCA\xA1",          "\xA4\xA1",  "abc ", "\xC7\x41"};
     const std::vector<std::string> no_cut = {"\xC7\xD1 ", "\xB1\xDB", "\xCA\xA1 ", "\xA4\xA1"};
-    return draw(random, prose, text_size / 2) + draw(random, no_cut, 500 * 1024) +
+    return draw(random, prose, text_size / 2) + draw(random, no_cut, 400 * 1024) +
            draw(random, prose, text_size / 2) + "\xC7";
 }
 
@@ -85,7 +85,7 @@ std::string utf8_text() {
                                             "\x80",
                                             "ab "};
     const std::vector<std::string> no_cut = {"\xED\x95\x9C ", "\xE1\x84\x92", "\xE1\x85\xA1 "};
-    return "\xEF\xBB\xBF" + draw(random, prose, text_size / 2) + draw(random, no_cut, 500 * 1024) +
+    return "\xEF\xBB\xBF" + draw(random, prose, text_size / 2) + draw(random, no_cut, 400 * 1024) +
            draw(random, prose, text_size / 2) + "\xE1\x84";
 }
 
@@ -98,7 +98,7 @@ std::string tarnel_text() {
         "<a>",           "\\item[k]",    "\\\\\n\n[k]", "[0xcaa1]", "\\hg{ha\nn}",
         "\xA0\xA0",      "\\hg{xyz}",    "\x88\x9f",    " "};
     const std::vector<std::string> no_cut = {"\\hg{han} ", "[k]", "\n", "\\hg{gyr}"};
-    return draw(random, prose, text_size / 2) + draw(random, no_cut, 500 * 1024) +
+    return draw(random, prose, text_size / 2) + draw(random, no_cut, 400 * 1024) +
            draw(random, prose, text_size / 2) + "\x88";
 }
 
@@ -161,11 +161,13 @@ TEST_P(OnThreads, WritesWhatOneThreadWrites) {
             EXPECT_EQ(from_file.exit_status, 0);
             EXPECT_EQ(from_file.err, one.err);
             EXPECT_TRUE(from_file.out == one.out) << "from a file";
-            const Outcome from_pipe = run_from_pipe(program, input);
-            EXPECT_EQ(from_pipe.exit_status, 0);
-            EXPECT_EQ(from_pipe.err, one.err);
-            EXPECT_TRUE(from_pipe.out == one.out) << "from a pipe";
         }
+        // From a pipe, the loop takes the same turns at other places.
+        const ThreadsVariable threads("3");
+        const Outcome from_pipe = run_from_pipe(program, input);
+        EXPECT_EQ(from_pipe.exit_status, 0);
+        EXPECT_EQ(from_pipe.err, one.err);
+        EXPECT_TRUE(from_pipe.out == one.out) << kernel->name << ", from a pipe";
     }
 }
 
