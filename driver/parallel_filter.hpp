@@ -63,9 +63,10 @@ namespace parallel_io {
 
 // A piece is about piece_size bytes; its cut is looked for in the cut_window
 // bytes after that.
-inline constexpr std::size_t piece_size = std::size_t{320} * 1024;
+inline constexpr std::size_t piece_size = std::size_t{256} * 1024;
 inline constexpr std::size_t cut_window = std::size_t{64} * 1024;
 inline constexpr std::size_t piece_capacity = piece_size + cut_window;
+inline constexpr std::size_t first_look = std::size_t{4} * 1024;
 
 struct InputKind {
     bool file = false;                              // a regular file that pread() reads
@@ -100,17 +101,18 @@ struct Buffer {
 
 } // namespace parallel_io
 
-// Converts standard input to standard output on up to `workers` threads, as
-// run_filter does on one. run() returns the exit status.
+// Converts standard input to standard output on `threads` threads, this one
+// among them, as run_filter does on one. run() returns the exit status.
 template <typename Converter, typename Options>
 class ParallelFilter {
 public:
     static constexpr unsigned max_workers = 256;
 
-    ParallelFilter(const Options& options, const CutRule& rule, unsigned workers, int in_fd,
+    ParallelFilter(const Options& options, const CutRule& rule, unsigned threads, int in_fd,
                    int out_fd)
-        : options_(options), rule_(rule), workers_(workers < max_workers ? workers : max_workers),
-          in_fd_(in_fd), out_fd_(out_fd) {}
+        : options_(options), rule_(rule),
+          workers_(threads - 1 < max_workers ? threads - 1 : max_workers),
+          slot_limit_(workers_ + slots_beyond_workers), in_fd_(in_fd), out_fd_(out_fd) {}
     ParallelFilter(const ParallelFilter&) = delete;
     ParallelFilter& operator=(const ParallelFilter&) = delete;
     ~ParallelFilter() { stop_workers(); }
@@ -148,14 +150,17 @@ private:
         std::uint64_t offset = 0;   // of its first byte, from where the run began
         std::size_t size = 0;
         bool read_by_worker = false; // the worker reads its bytes from the file
-        bool ends_input = false;     // the converter's end is written too
+        bool ends_input = false;     // the input ends with it
         bool done = false;
         int read_error = 0;
         std::size_t output_size = 0;
         Problems problems;
     };
 
-    static constexpr std::size_t max_slots = max_workers + 1;
+    // Pieces beyond one a worker: this thread's, and two that wait to be
+    // written or taken.
+    static constexpr std::size_t slots_beyond_workers = 3;
+    static constexpr std::size_t max_slots = max_workers + slots_beyond_workers;
 
     // --- Slots and workers ---
 
@@ -165,7 +170,7 @@ private:
         for (;;) {
             if (free_count_ > 0)
                 return free_[--free_count_];
-            if (next_allocated_ < workers_ + 1) {
+            if (next_allocated_ < slot_limit_) {
                 Slot& slot = slots_[next_allocated_];
                 if (slot.input.allocate(parallel_io::piece_capacity) &&
                     slot.output.allocate(
@@ -175,7 +180,7 @@ private:
                 }
                 if (next_allocated_ == 0)
                     return nullptr;
-                workers_ = static_cast<unsigned>(next_allocated_ - 1); // no room for more
+                slot_limit_ = next_allocated_; // no memory for more
             }
             if (in_order_count_ == 0 || !collect_oldest())
                 return nullptr;
@@ -228,8 +233,19 @@ private:
     bool collect_oldest() {
         Slot* slot = in_order_[in_order_first_];
         pthread_mutex_lock(&mutex_);
-        while (!slot->done)
+        while (!slot->done) {
+            // This thread converts too, rather than wait: one thread fewer
+            // to wake, and none idle.
+            if (pending_count_ > 0) {
+                Slot* next = take_pending();
+                pthread_mutex_unlock(&mutex_);
+                convert_piece(*next, serial_);
+                pthread_mutex_lock(&mutex_);
+                next->done = true;
+                continue;
+            }
             pthread_cond_wait(&piece_done_, &mutex_);
+        }
         pthread_mutex_unlock(&mutex_);
         in_order_first_ = (in_order_first_ + 1) % max_slots;
         --in_order_count_;
@@ -258,6 +274,14 @@ private:
         return !ended_ && write_error_ == 0;
     }
 
+    // The oldest piece that no thread has taken; the mutex is held.
+    Slot* take_pending() {
+        Slot* slot = pending_[pending_first_];
+        pending_first_ = (pending_first_ + 1) % max_slots;
+        --pending_count_;
+        return slot;
+    }
+
     static void* work(void* self) {
         static_cast<ParallelFilter*>(self)->work_loop();
         return nullptr;
@@ -273,9 +297,7 @@ private:
                 pthread_mutex_unlock(&mutex_);
                 return;
             }
-            Slot* slot = pending_[pending_first_];
-            pending_first_ = (pending_first_ + 1) % max_slots;
-            --pending_count_;
+            Slot* slot = take_pending();
             pthread_mutex_unlock(&mutex_);
             convert_piece(*slot, converter);
             pthread_mutex_lock(&mutex_);
@@ -285,8 +307,7 @@ private:
         }
     }
 
-    // A fresh converter from the piece's first byte to its last, and to its
-    // end where the input ends there.
+    // A fresh converter from the piece's first byte to its end.
     void convert_piece(Slot& slot, std::optional<Converter>& converter) {
         if (slot.read_by_worker) {
             int error = 0;
@@ -299,9 +320,11 @@ private:
             }
         }
         converter.emplace(options_);
-        char* out = converter->convert(slot.input.bytes, slot.size, slot.output.bytes);
-        if (slot.ends_input)
-            out = converter->finish(out);
+        // Its end too, at a cut as at the end of input: what a reader holds
+        // back to look ahead (a "<" that may begin a transliteration, say)
+        // comes out as the whole text would have it.
+        char* out =
+            converter->finish(converter->convert(slot.input.bytes, slot.size, slot.output.bytes));
         slot.output_size = static_cast<std::size_t>(out - slot.output.bytes);
         if constexpr (CountsProblems<Converter>)
             slot.problems = {converter->problems(), converter->first_problem_offset()};
@@ -385,10 +408,17 @@ private:
             // Where the cut is looked for, and the few bytes before it.
             const std::uint64_t look = offset + piece_size - behind;
             const std::size_t wanted = behind + cut_window;
+            // A cut is near, mostly: a few KiB first, the rest if need be.
+            const std::size_t first = behind + first_look;
             int error = 0;
-            const std::size_t got = read_at(in_fd_, window_, wanted, file_start_ + look, error);
-            const std::size_t cut =
-                first_safe_cut(rule_, reinterpret_cast<const unsigned char*>(window_), got, behind);
+            std::size_t got = read_at(in_fd_, window_, first, file_start_ + look, error);
+            const auto* const window = reinterpret_cast<const unsigned char*>(window_);
+            std::size_t cut = first_safe_cut(rule_, window, got, behind);
+            if (cut == no_cut && got == first) {
+                got += read_at(in_fd_, window_ + first, wanted - first, file_start_ + look + first,
+                               error);
+                cut = first_safe_cut(rule_, window, got, first - behind);
+            }
             Slot* slot = cut == no_cut && got == wanted ? nullptr : free_slot();
             if (slot == nullptr) {
                 // No safe cut, or no memory: one thread, until a piece's worth
@@ -534,7 +564,8 @@ private:
 
     const Options& options_;
     CutRule rule_;
-    unsigned workers_;
+    unsigned workers_; // besides this thread
+    std::size_t slot_limit_;
     int in_fd_;
     int out_fd_;
     std::uint64_t file_start_ = 0;

@@ -96,7 +96,8 @@ std::string tarnel_text() {
     const std::vector<std::string> prose = {
         "\\hg{hangyr} ", "\\hg{han}.\n", ":\n",         "\n\n",     "[k]",
         "<a>",           "\\item[k]",    "\\\\\n\n[k]", "[0xcaa1]", "\\hg{ha\nn}",
-        "\xA0\xA0",      "\\hg{xyz}",    "\x88\x9f",    " "};
+        "\xA0\xA0",      "\\hg{xyz}",    "\x88\x9f",    " ",        "a<b.\n",
+        "[k.\n",         "\\hg{ha.\n"};
     const std::vector<std::string> no_cut = {"\\hg{han} ", "[k]", "\n", "\\hg{gyr}"};
     return draw(random, prose, text_size / 2) + draw(random, no_cut, 400 * 1024) +
            draw(random, prose, text_size / 2) + "\x88";
