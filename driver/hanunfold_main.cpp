@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "encoding_hint.hpp"
 #include "options.hpp"
 #include "parallel_filter.hpp"
 #include "tarnel_reader.hpp"
@@ -37,9 +38,12 @@ int main(int argc, char** argv) {
             options.keep_markers = true;
         return letter == 'j' || letter == 'm';
     });
+    static hanfold::InputSample sample;
     hanfold::Problems problems;
     const int status = hanfold::run_filter_on_threads<hanfold::TarnelReader>(
-        options, hanfold::tarnel_cuts, threads, STDIN_FILENO, STDOUT_FILENO, problems);
+        options, hanfold::tarnel_cuts, threads, STDIN_FILENO, STDOUT_FILENO, problems, &sample);
+    hanfold::write_hint(
+        hanfold::tarnel_input_hint(hanfold::program_for_tarnel_input(sample.tally())));
     if (problems.count != 0)
         std::fprintf(stderr, "bad pairs or groups: %" PRIu64 ", the first at offset %" PRIu64 "\n",
                      problems.count, problems.first_offset);

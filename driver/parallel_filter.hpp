@@ -24,6 +24,7 @@
 #include <optional>
 #include <pthread.h>
 
+#include "encoding_hint.hpp"
 #include "filter.hpp"
 #include "safe_cuts.hpp"
 
@@ -108,11 +109,13 @@ class ParallelFilter {
 public:
     static constexpr unsigned max_workers = 256;
 
+    // `sample`, when not null, keeps the input's first bytes.
     ParallelFilter(const Options& options, const CutRule& rule, unsigned threads, int in_fd,
-                   int out_fd)
+                   int out_fd, InputSample* sample)
         : options_(options), rule_(rule),
           workers_(threads - 1 < max_workers ? threads - 1 : max_workers),
-          slot_limit_(workers_ + slots_beyond_workers), in_fd_(in_fd), out_fd_(out_fd) {}
+          slot_limit_(workers_ + slots_beyond_workers), in_fd_(in_fd), out_fd_(out_fd),
+          sample_(sample) {}
     ParallelFilter(const ParallelFilter&) = delete;
     ParallelFilter& operator=(const ParallelFilter&) = delete;
     ~ParallelFilter() { stop_workers(); }
@@ -211,6 +214,8 @@ private:
     // Hands a piece to the workers; the last piece, with none in flight
     // before it, is converted here.
     void dispatch(Slot* slot) {
+        if (sample_ != nullptr && !sample_->full() && !slot->read_by_worker)
+            sample_->keep(slot->input.bytes, slot->size);
         slot->done = false;
         slot->read_error = 0;
         slot->problems = {};
@@ -339,6 +344,8 @@ private:
 
     // Converts and writes `size` bytes; false after a failed write.
     bool one_thread_block(const char* in, std::size_t size) {
+        if (sample_ != nullptr && !sample_->full())
+            sample_->keep(in, size);
         char* const output = filter_io::output_buffer();
         const char* end = serial_->convert(in, size, output);
         if (filter_io::write_all(out_fd_, output, static_cast<std::size_t>(end - output)))
@@ -402,6 +409,12 @@ private:
     void run_file(const parallel_io::InputKind& kind) {
         using namespace parallel_io;
         file_start_ = kind.start;
+        if (sample_ != nullptr) { // the workers read the rest
+            int error = 0;
+            sample_->keep(window_,
+                          read_at(in_fd_, window_, InputSample::sample_limit, file_start_, error));
+            sample_ = nullptr;
+        }
         std::uint64_t offset = 0;
         const std::size_t behind = rule_.lookbehind;
         while (!ended_) {
@@ -568,6 +581,7 @@ private:
     std::size_t slot_limit_;
     int in_fd_;
     int out_fd_;
+    InputSample* sample_;
     std::uint64_t file_start_ = 0;
 
     Slot slots_[max_slots];
@@ -593,7 +607,9 @@ private:
     std::size_t rest_ = 0;
     std::size_t rest_at_ = 0;
     bool one_thread_only_ = false;
+    // The bytes where a cut is looked for, or the input's first bytes.
     char window_[8 + parallel_io::cut_window] = {};
+    static_assert(sizeof window_ >= InputSample::sample_limit);
 
     Problems problems_;
     std::uint64_t consumed_ = 0;
@@ -604,20 +620,28 @@ private:
 };
 
 // The input loop of every program: run_filter on one thread, else
-// ParallelFilter. `problems` sums the converter's problems.
+// ParallelFilter. `problems` sums the converter's problems; `sample`, when
+// not null, keeps the input's first bytes.
 template <typename Converter, typename Options>
 int run_filter_on_threads(const Options& options, const CutRule& rule, unsigned threads, int in_fd,
-                          int out_fd, Problems& problems) {
+                          int out_fd, Problems& problems, InputSample* sample = nullptr) {
     using Parallel = ParallelFilter<Converter, Options>;
     if (threads > 1 && !Parallel::small_file(in_fd)) {
         // In static storage, too large for a stack to take lightly; never
         // destroyed, as run() leaves no thread behind.
         alignas(Parallel) static unsigned char storage[sizeof(Parallel)];
-        return (new (storage) Parallel(options, rule, threads, in_fd, out_fd))->run(problems);
+        return (new (storage) Parallel(options, rule, threads, in_fd, out_fd, sample))
+            ->run(problems);
     }
     static std::optional<Converter> converter;
     converter.emplace(options);
-    const int status = run_filter(*converter, in_fd, out_fd);
+    int status = 0;
+    if (sample != nullptr) {
+        SampledConverter<Converter> sampled(*converter, *sample);
+        status = run_filter(sampled, in_fd, out_fd);
+    } else {
+        status = run_filter(*converter, in_fd, out_fd);
+    }
     if constexpr (CountsProblems<Converter>)
         problems.add(converter->problems(), converter->first_problem_offset(), 0);
     return status;

@@ -2,6 +2,7 @@
 // output, for every modern Hangul syllable.
 #include <unistd.h>
 
+#include "encoding_hint.hpp"
 #include "options.hpp"
 #include "parallel_filter.hpp"
 #include "threads.hpp"
@@ -22,7 +23,10 @@ int main(int argc, char** argv) {
     hanfold::require_kernel();
     const unsigned threads = hanfold::require_threads();
     const hanfold::Unmapped policy = hanfold::parse_arguments(argc, argv, usage_lines);
+    static hanfold::InputSample sample;
     hanfold::Problems none;
-    return hanfold::run_filter_on_threads<hanfold::Utf8Converter>(
-        policy, hanfold::utf8_cuts, threads, STDIN_FILENO, STDOUT_FILENO, none);
+    const int status = hanfold::run_filter_on_threads<hanfold::Utf8Converter>(
+        policy, hanfold::utf8_cuts, threads, STDIN_FILENO, STDOUT_FILENO, none, &sample);
+    hanfold::write_hint(hanfold::utf8_input_hint(hanfold::program_for_utf8_input(sample.tally())));
+    return status;
 }

@@ -117,6 +117,9 @@ const Program programs[] = {
     {"uhanfold_i", UHANFOLD_BINARY, utf8_text, {"-i"}},
     {"hanunfold", HANUNFOLD_BINARY, tarnel_text, {}},
     {"hanunfold_j", HANUNFOLD_BINARY, tarnel_text, {"-j"}},
+    // Text of another program, and its hint, from the input's first bytes.
+    {"uhanfold_given_ks", UHANFOLD_BINARY, ks_text, {}},
+    {"hanunfold_given_utf8", HANUNFOLD_BINARY, utf8_text, {}},
 };
 
 // Runs with standard input a pipe that a thread fills as fast as it can.
@@ -152,6 +155,9 @@ TEST_P(OnThreads, WritesWhatOneThreadWrites) {
         one = run_program(program.binary, program.args, {.stdin_path = file.path()});
     }
     ASSERT_EQ(one.exit_status, 0) << one.err;
+    if (std::string_view(program.name).find("given") != std::string_view::npos) {
+        EXPECT_NE(one.err.find("hint:"), std::string::npos) << one.err;
+    }
     for (const Kernel* kernel : kernels_that_run_here()) {
         const KernelVariable chosen(std::string(kernel->name).c_str());
         for (const char* count : {"1", "2", "3", "8"}) {
