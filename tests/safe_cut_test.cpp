@@ -123,10 +123,10 @@ const std::vector<std::string_view> utf8_pieces = {
 };
 
 const std::vector<std::string_view> tarnel_pieces = {
-    " ",    "\n",       "\n",   "\n\n",  ".",         ".\n",       ":\n",   "\\",
-    "\\\\", "\\item",   "\\.",  "\\hg{", "\\hg{han}", "\\hg{gyr}", "han",   "}",
-    "]",    "[",        "[k]",  "<a>",   "[0xcaa1]",  "[U+AC00]",  "[0xc7", "\x88\x9f",
-    "\x88", "\x81\xAC", "\xC7", "{",     "\t",        "\r",
+    " ",      "\n",  "\n",       "\n\n",      ".",         ".\n",      ":\n",  "\\",       "\\\\",
+    "\\item", "\\.", "\\hg{",    "\\hg{han}", "\\hg{gyr}", "han",      "}",    "]",        "[",
+    "[k]",    "<a>", "[0xcaa1]", "[U+AC00]",  "[0xc7",     "\x88\x9f", "\x88", "\x81\xAC", "\xC7",
+    "{",      "\t",  "\r",       "<",         "<b",        "[k",
 };
 
 class SafeCuts : public KernelSuite {};
