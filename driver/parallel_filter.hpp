@@ -160,9 +160,11 @@ private:
         Problems problems;
     };
 
-    // Pieces beyond one a worker: this thread's, and two that wait to be
-    // written or taken.
+    // Pieces beyond one a worker: this thread's, when it converts, and two
+    // that wait to be written or taken. This thread converts beside one
+    // worker alone: with more, it would hold back the pieces it hands out.
     static constexpr std::size_t slots_beyond_workers = 3;
+    static constexpr unsigned caller_converts_below = 2;
     static constexpr std::size_t max_slots = max_workers + slots_beyond_workers;
 
     // --- Slots and workers ---
@@ -229,8 +231,10 @@ private:
         pthread_mutex_lock(&mutex_);
         pending_[(pending_first_ + pending_count_) % max_slots] = slot;
         ++pending_count_;
+        const bool wake = idle_workers_ > 0; // else a busy one takes it next
         pthread_mutex_unlock(&mutex_);
-        pthread_cond_signal(&work_ready_);
+        if (wake)
+            pthread_cond_signal(&work_ready_);
     }
 
     // Waits for the oldest piece, writes its output and frees its slot;
@@ -239,9 +243,7 @@ private:
         Slot* slot = in_order_[in_order_first_];
         pthread_mutex_lock(&mutex_);
         while (!slot->done) {
-            // This thread converts too, rather than wait: one thread fewer
-            // to wake, and none idle.
-            if (pending_count_ > 0) {
+            if (workers_ < caller_converts_below && pending_count_ > 0) {
                 Slot* next = take_pending();
                 pthread_mutex_unlock(&mutex_);
                 convert_piece(*next, serial_);
@@ -249,8 +251,10 @@ private:
                 next->done = true;
                 continue;
             }
+            awaited_ = slot; // the one piece whose end wakes this thread
             pthread_cond_wait(&piece_done_, &mutex_);
         }
+        awaited_ = nullptr;
         pthread_mutex_unlock(&mutex_);
         in_order_first_ = (in_order_first_ + 1) % max_slots;
         --in_order_count_;
@@ -296,8 +300,11 @@ private:
         std::optional<Converter> converter;
         for (;;) {
             pthread_mutex_lock(&mutex_);
-            while (!stopping_ && pending_count_ == 0)
+            while (!stopping_ && pending_count_ == 0) {
+                ++idle_workers_;
                 pthread_cond_wait(&work_ready_, &mutex_);
+                --idle_workers_;
+            }
             if (stopping_) {
                 pthread_mutex_unlock(&mutex_);
                 return;
@@ -307,8 +314,10 @@ private:
             convert_piece(*slot, converter);
             pthread_mutex_lock(&mutex_);
             slot->done = true;
+            const bool wake = slot == awaited_;
             pthread_mutex_unlock(&mutex_);
-            pthread_cond_signal(&piece_done_);
+            if (wake)
+                pthread_cond_signal(&piece_done_);
         }
     }
 
@@ -599,6 +608,8 @@ private:
     std::size_t pending_first_ = 0;
     std::size_t pending_count_ = 0;
     bool stopping_ = false;
+    unsigned idle_workers_ = 0; // asleep, waiting for a piece
+    Slot* awaited_ = nullptr;   // the piece this thread waits for
     pthread_t threads_[max_workers] = {};
     unsigned started_ = 0;
 
