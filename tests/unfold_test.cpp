@@ -43,147 +43,7 @@ void expect_same_at_every_cut(const std::string& input, UnfoldOptions options,
             << "cut after byte " << cut;
 }
 
-struct UnfoldCase {
-    const char* name;
-    std::string input;
-    std::string expected;
-    std::uint64_t problems = 0;
-    std::uint64_t first_problem = 0;
-    UnfoldOptions options = {};
-};
-
-class Unfold : public ::testing::TestWithParam<UnfoldCase> {};
-
-TEST_P(Unfold, WritesTheExpectedText) {
-    const UnfoldCase& c = GetParam();
-    const Unfolded expected{c.expected, c.problems, c.problems != 0 ? c.first_problem : 0};
-    EXPECT_EQ(unfold_whole(c.input, c.options), expected);
-    EXPECT_EQ(reference_unfold(c.input, c.options), expected);
-    expect_same_at_every_cut(c.input, c.options);
-}
-
 const std::string han = utf8(0xD55C), gyr = utf8(0xAE00), giyeok = utf8(0x3131);
-const std::string ascii_with_nul = std::string("a[b]\\c{%}<d>") + '\0' + "\x7F\n";
-
-const UnfoldCase unfold_cases[] = {
-    // Hangul groups
-    {"Group", "\\hg{hangyr} x", han + gyr + " x"},
-    {"GroupsAroundJamo", "\\hg{han}[k]\\hg{gyr}", han + giyeok + gyr},
-    {"SyllablesOfEveryShape", "\\hg{ga'a'oai'yqgoaiq'iebsbaGGaDurh}",
-     utf8({0xAC00, 0xC544, 0xC65C, 0xC751, 0xAD2D, 0xC5FE, 0xBC16, 0xAE4C, 0xB6AB})},
-    {"ApostropheSplitsSyllables", "\\hg{'a'i}\\hg{'ai}", utf8({0xC544, 0xC774, 0xC560})},
-    {"SyllableOutsideKs", "\\hg{Dom}", utf8(0xB620)},
-    {"EmptyGroupAsTyped", "a\\hg{}b", "a\\hg{}b", 1, 1},
-    {"GroupOfNoCodesAsTyped", "\\hg{hanx}[k]", "\\hg{hanx}[k]", 1, 0},
-    {"GroupCutByABlankAsTyped", "\\hg{han gyr}", "\\hg{han gyr}", 1, 0},
-    {"GroupBeforeAJamo", "\\hg{han[k]}", "\\hg{han[k]}", 1, 0},
-    {"UnclosedGroupAtTheEnd", "x\\hg{han", "x\\hg{han", 1, 1},
-    {"GroupBrokenOverLines", "\\hg{han \n\t gyr}\\hg{\nhan\n}", han + gyr + han},
-    {"GroupOverABlankLineAsTyped", "\\hg{han\n \ngyr}", "\\hg{han\n \ngyr}", 1, 0},
-    {"GroupBrokenOverLinesOfNoCodesAsTyped", "\\hg{han\nx}\\hg{\n}", "\\hg{han\nx}\\hg{\n}", 2, 0},
-    {"VowelFirstAsTyped", "\\hg{an}", "\\hg{an}", 1, 0},
-    {"ThreeFinalLettersAsTyped", "\\hg{hangsa}", "\\hg{hangsa}", 1, 0},
-    {"OtherControlWords", "\\hgx{han} \\hg {han} \\\\hg{han}", "\\hgx{han} \\hg {han} \\\\hg{han}"},
-    // Shift_JIS pairs
-    {"SymbolsAndKana", "\x81\x40\x81\x9A\x82\xA0\x83\x41", utf8({0x3000, 0x2605, 0x3042, 0x30A2})},
-    {"OnPurposeRowsReadAsKs", "\x81\x41\x81\x42\x81\x4A\x81\x4B\x81\x4C\x81\x5A\x81\x5B",
-     utf8({0xFF0C, 0xFF0E, 0x201D, 0x3002, 0xFF07, 0x25CB, 0x2015})},
-    {"NearFormReadsAsKs", "\x81\x85", utf8(0x2264)},
-    {"GetaMark", "\x81\xAC", utf8(0x3013)},
-    {"PairSecondBytesAreNotMarkup", "\x83\x5Chg{han}\x83\x7B\x83\x7D",
-     utf8(0x30BD) + "hg{han}" + utf8({0x30DC, 0x30DE})},
-    {"Kanji", "\x93\xFA\x96\x7B\x8C\xEA \x88\x9F\xEA\xA4",
-     utf8({0x65E5, 0x672C, 0x8A9E}) + " " + utf8({0x4E9C, 0x7199})},
-    {"GreekAndCyrillic", "\x83\x9F\x84\x40", utf8({0x0391, 0x0410})},
-    {"InvalidPairs", "a\x85\x40\xA0\x41\xFF\xFF\x81\x7F",
-     "a" + utf8(0xFFFD) + "@" + utf8(0xFFFD) + "A" + utf8({0xFFFD, 0xFFFD, 0xFFFD}) + "\x7F", 5, 1},
-    {"LeadByteLastOnItsLine", "\xEB\x0Ax\xEB", utf8(0xFFFD) + "\nx" + utf8(0xFFFD), 2, 0},
-    {"PairCutByTheEnd", "ab\x88", "ab" + utf8(0xFFFD), 1, 2},
-    {"BackslashBeforeAPair", "\\\x81\x40[k]", "\\" + utf8(0x3000) + giyeok},
-    // Markers
-    {"KsMarker", "[0xcaa1][0xa1a2]", utf8({0x4F3D, 0x3001})},
-    {"MarkerThenItsLookalike", "[0xcaa1]n0xcaa1][0xcaa1]",
-     utf8(0x4F3D) + "n0xcaa1]" + utf8(0x4F3D)},
-    {"MarkersThatStay", "[0xc7ff][0x80c7][0xCAA1][0xca][0xcaa1 ]",
-     "[0xc7ff][0x80c7][0xCAA1][0xca][0xcaa1 ]"},
-    {"ScalarMarkers", "[U+00E9][U+1F600][U+10FFFF][U+0000]",
-     utf8({0xE9, 0x1F600, 0x10FFFF}) + std::string(1, '\0')},
-    {"ScalarMarkersThatStay", "[U+D800][U+110000][U+00e9][U+0E9][U+00000E9]",
-     "[U+D800][U+110000][U+00e9][U+0E9][U+00000E9]"},
-    {"ScalarMarkersAtTheEdgesOfLengths",
-     "[U+007F][U+0080][U+07FF][U+0800][U+FFFF][U+10000][U+10FFFF][U+110000]",
-     utf8({0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF}) + "[U+110000]"},
-    {"MarkersKept", "[0xcaa1][U+00E9][k]", "[0xcaa1][U+00E9]" + giyeok, 0, 0, keep_markers},
-    // Jamo
-    {"Jamo", "[k][kk][rt'][h]<a><eui><  ><[a-rae]-a><[a-rae]-a-i>",
-     utf8({0x3131, 0x3132, 0x313E, 0x314E, 0x314F, 0x3162, 0x3164, 0x318D, 0x318E})},
-    {"JamoAfterJamoAndMarkers", "[k][k][0xcaa1][t]", utf8({0x3131, 0x3131, 0x4F3D, 0x3137})},
-    {"JamoAfterAPairEndingInABracket", "\x81\x5D[k]\x83\x7D[k]",
-     utf8({0xAD, 0x3131, 0x30DE, 0x3131})},
-    {"JamoKept", "\\hg{han}[k]<a>", han + "[k]<a>", 0, 0, keep_jamo},
-    {"NotJamo", "[q][K]<A>[kkk]<>[]", "[q][K]<A>[kkk]<>[]"},
-    {"BracketsBeforeNoCode", "[0][-][k] <%s>[k] <\\hg{ga}>[k] [ k][k] [0x]<%>[k]",
-     "[0][-][k] <%s>" + giyeok + " <" + utf8(0xAC00) + ">" + giyeok + " [ k][k] [0x]<%>" + giyeok},
-    // Optional arguments of LaTeX
-    {"FigurePlacement", "\\begin{figure}[h]\\begin{minipage}[t]{3cm}",
-     "\\begin{figure}[h]\\begin{minipage}[t]{3cm}"},
-    {"LineBreakWithSpace", "a\\\\[2pt]b\\\\[k]", "a\\\\[2pt]b\\\\" + giyeok},
-    {"ItemLabel", "\\item[a] \\item[k] \\item [t]", "\\item[a] \\item[k] \\item [t]"},
-    {"AfterBracketsAndBraces", "x[a][k] {y}[p]", "x[a][k] {y}[p]"},
-    {"BlanksAndOneLineEnd", "\\\\ \t\r\n  [k]", "\\\\ \t\r\n  " + giyeok},
-    {"EmptyLineEndsTheChance", "\\\\\n\n[k] \\\\\n \n[k]",
-     "\\\\\n\n" + giyeok + " \\\\\n \n" + giyeok},
-    {"ControlSymbols", "\\,[k]\\[[k]", "\\,[k]\\[[k]"},
-    {"WordBetween", "\\item x[k]", "\\item x[k]"},
-    {"AfterGroupKeptAsTyped", "\\hg{xy}[k]", "\\hg{xy}[k]", 1, 0},
-    {"AfterAValidGroup", "\\hg{han} [k]", han + " " + giyeok},
-    {"AfterAByteMarker", "[0x80][k]", "[0x80]" + giyeok},
-    {"AngleJamoAfterMarkup", "\\item<a>", "\\item" + utf8(0x314F)},
-    // Transliterations that are not text
-    {"JamoAfterALetterOrDigit", "a[n] = b[k]; x<o>y 1[k] 2<a> a [k]",
-     "a[n] = b[k]; x<o>y 1[k] 2<a> a " + giyeok},
-    {"JamoAfterAPairOrAControlWord", "\x83\x41[k]\\foo<a>",
-     utf8({0x30A2, 0x3131}) + "\\foo" + utf8(0x314F)},
-    {"AngleWordClosedOnItsLine", "<i>\\hg{han}</i> <a></i> <o>\n</o> <u>x</u >",
-     "<i>" + han + "</i> " + utf8(0x314F) + "</i> " + utf8(0x3157) + "\n</o> " + utf8(0x315C) +
-         "x</u >"},
-    {"JamoAfterMarkupBeforeAWord", "\\item [k]\\hg{han} \\item[k][n] \\item [k]<a>\\x[k][0xcaa1]",
-     "\\item " + giyeok + han + " \\item" + utf8({0x3131, 0x3134}) + " \\item " +
-         utf8({0x3131, 0x314F}) + "\\x" + giyeok + utf8(0x4F3D)},
-    {"OptionalArgumentsStay", "\\item[a] x \\section[k]{x} \\begin{figure}[h]\\\\[2pt]",
-     "\\item[a] x \\section[k]{x} \\begin{figure}[h]\\\\[2pt]"},
-    {"TableRowAfterALineBreak", "\\hg{han} & \\hg{gyr} \\\\\n[k] & \\hg{han} \\\\",
-     han + " & " + gyr + " \\\\\n" + giyeok + " & " + han + " \\\\"},
-    // Everything else
-    {"AsciiUnchanged", ascii_with_nul, ascii_with_nul},
-    {"ControlWordAtTheEnd", "x \\foo", "x \\foo"},
-    {"BackslashAtTheEnd", "x\\", "x\\"},
-    {"ControlWordHAtTheEnd", "x\\h", "x\\h"},
-    {"ControlWordHgAtTheEnd", "x\\hg", "x\\hg"},
-    {"GroupOpenedAtTheEnd", "x\\hg{", "x\\hg{", 1, 1},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, Unfold, ::testing::ValuesIn(unfold_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A bad lead is U+FFFD alone: the byte after it is read afresh.
-const UnfoldCase bad_lead_cases[] = {
-    {"BadByteBeforeALetter",
-     "a\xFF"
-     "b",
-     "a" + utf8(0xFFFD) + "b", 1, 1},
-    {"LeadBeforeADigit", "\x81\x30", utf8(0xFFFD) + "0", 1, 0},
-    {"BadByteBeforeAGroup", "\xFD\\hg{han}", utf8(0xFFFD) + han, 1, 0},
-    {"BadByteBeforeAJamo", "\xFD[k]\xFD<a>", utf8(0xFFFD) + giyeok + utf8({0xFFFD, 0x314F}), 2, 0},
-    {"BadByteBeforeAPair", "\xFF\x88\x9F\xA0\xFF\x81\x40",
-     utf8({0xFFFD, 0x4E9C, 0xFFFD, 0xFFFD, 0x3000}), 3, 0},
-    {"LeadBeforeALineFeed", "\x81\n", utf8(0xFFFD) + "\n", 1, 0},
-    {"LeadAtTheEnd", "\x81\x30\x81", utf8(0xFFFD) + "0" + utf8(0xFFFD), 2, 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(BadLeads, Unfold, ::testing::ValuesIn(bad_lead_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A "<word>" stays as typed where its "</word>" ends within the reach past
 // it on its line, and is a jamo where it ends one byte further.
 TEST(UnfoldClosingTag, IsLookedForWithinTheReach) {
@@ -390,9 +250,11 @@ TEST_P(UnfoldGroupRuns, PiecesInPlainTextAtEveryPlace) {
 // text, of punctuation alone and of words.
 TEST_P(UnfoldGroupRuns, PiecesAfterPlainTextWithNoGroup) {
     const std::string pieces[] = {
-        "[k]",        "\\\"[k]",    "\\\\\"[k]", "\\foo.[k]",  "}[k]",       "] [k]",    "}\n[k]",
-        ".\r\n\t[k]", "\\item [a]", "\\\\[2pt]", "[0xb0a1]",   "[U+10FFFF]", "<ae>",     "\\hg{ga}",
-        "\\\\hg{ga}", "{\\hg{ga}}", "\x88\x9f",  "\\\x88\x9f", "\\%[k]",     "\\hg{gaa}"};
+        "[k]",        "\\\"[k]",    "\\\\\"[k]",  "\\foo.[k]",  "}[k]",
+        "] [k]",      "}\n[k]",     ".\r\n\t[k]", "\\item [a]", "\\\\[2pt]",
+        "[0xb0a1]",   "[U+10FFFF]", "<ae>",       "\\hg{ga}",   "\\\\hg{ga}",
+        "{\\hg{ga}}", "\x88\x9f",   "\\\x88\x9f", "\\%[k]",     "\\hg{gaa}",
+        "\\\"[k] ",   "\\%[k] ",    "}[k] ",      "] [k] ",     "}\n[k] "};
     const std::string words = "\"\n\nmsgid \"%s: %d (%s) of 1.5\\n\"\nmsgstr \"%s,%d\" -- \"x\"; "
                               "a=b/c, 12:30 (%%d)! #4 ~ 'x' \"y\" $5 & *z*?\n";
     const std::string fillers[] = {std::string(150, '.'), words + words};

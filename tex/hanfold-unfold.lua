@@ -30,8 +30,10 @@
 --   it, before anything else is looked at (the second byte may be "\", "{"
 --   or "}"). A pair that hanfold writes becomes the KS character it stands
 --   for (the seven pairs that hanfold writes for another character on purpose
---   come back as that KS character); a pair the tables lack, or a high byte
---   last on its line, becomes U+FFFD (the line end stays).
+--   come back as that KS character). A lead that makes no pair the tables
+--   have with the byte after it, or a high byte last on its line, becomes
+--   U+FFFD alone, and the byte after it is read afresh: no ASCII byte, "\"
+--   or line end is lost.
 -- * "\hg{CODES}" becomes the syllables that CODES spell; CODES end at the
 --   first "}" that is not a pair's second byte. A group whose CODES are no
 --   run of syllable codes stays as typed: "\hg{" is written and reading goes
@@ -178,14 +180,22 @@ local function marker_at(s, at)
     return nil
 end
 
+-- Where the byte after the one at `at` is read: past a Shift_JIS pair, or
+-- past a lead that makes none, which stands alone.
+local function past(s, at)
+    local b = byte(s, at)
+    if b < 0x80 then return at + 1 end
+    local second = byte(s, at + 1)
+    return (second and tables.sjis[b * 256 + second]) and at + 2 or at + 1
+end
+
 -- The index of the "}" that closes a group whose codes begin at `at`, past
 -- any Shift_JIS pair, or nil.
 local function group_close(s, at)
     local n = #s
     while at <= n do
-        local b = byte(s, at)
-        if b == 125 then return at end
-        at = at + (b >= 0x80 and 2 or 1)
+        if byte(s, at) == 125 then return at end
+        at = past(s, at)
     end
     return nil
 end
@@ -196,7 +206,8 @@ local function pair_at(s, at)
     if second == nil or second == 10 then return replacement, at + 1 end
     local scalar = tables.sjis[byte(s, at) * 256 + second]
     if scalar then return char(scalar), at + 2 end
-    return replacement, at + 2
+    -- A bad lead stands alone: the byte after it is read afresh.
+    return replacement, at + 1
 end
 
 -- ---- Code -------------------------------------------------------------------
@@ -228,7 +239,7 @@ local function in_comment(s, at)
     while k < at do
         local b = byte(s, k)
         if b == 37 then return true end
-        k = k + ((b == 92 or b >= 0x80) and 2 or 1)
+        k = b == 92 and k + 2 or past(s, k)
     end
     return false
 end
@@ -317,7 +328,7 @@ function Reader:code_argument(s, name, from, out)
                 depth = depth - 1
                 if depth == 0 then stop = k break end
             end
-            k = k + ((b >= 0x80 or b == 92) and 2 or 1)
+            k = b == 92 and k + 2 or past(s, k)
         end
     else
         stop = find(s, char(delimiter), at + 1, true)

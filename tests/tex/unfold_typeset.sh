@@ -2,7 +2,8 @@
 # The package reads transliterations as text only where they are text: a
 # document of code (verbatim, fancyvrb, listings, \verb, \url, \path), a
 # table row and an item that begin with a jamo, and ASCII words with
-# brackets, written in UTF-8, through uhanfold, typeset and read back.
+# brackets, written in UTF-8, through uhanfold, typeset and read back; and
+# TeX's ligatures (``, '', --, ---) beside Hangul and Latin text.
 # Exits 77 (skipped) without lualatex, pdftotext or the LaTeX packages.
 # Usage: unfold_typeset.sh WORKDIR SOURCE_DIR TEX_TABLES_DIR UHANFOLD
 set -eu
