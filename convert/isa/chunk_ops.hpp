@@ -1,7 +1,7 @@
 // What the walks build from an instruction set's chunk primitives, written
-// once: the group's close before a run and the run copies, whether a chunk is 32 codes of given
-// rows, and the UTF-8 byte classes and scalars of a chunk. `Isa` is one of the structs of
-// portable.hpp, sse2.hpp, avx2.hpp, avx512.hpp and neon.hpp:
+// once: the run copies, whether a chunk is 32 codes of given rows, and the UTF-8 byte classes and
+// scalars of a chunk. `Isa` is one of the structs of portable.hpp, sse2.hpp, avx2.hpp, avx512.hpp
+// and neon.hpp:
 //
 //   copy_width, least_copy, copy_piece(out, from): a run copy is made of
 //       stores of copy_width bytes, least_copy of them whatever its count (a
@@ -24,17 +24,6 @@
 
 namespace hanfold {
 namespace {
-
-// Before an ASCII run of `count` bytes, maybe none: the group closed where
-// count is not 0, with no branch. The byte at `out` is written either way.
-inline char* close_group_before_run(TarnelWriter& writer, char* out, std::size_t count) {
-    // In the forms' values: 0 after a syllable, 1 after anything else.
-    const auto other = static_cast<std::size_t>(writer.form());
-    const std::size_t closes = count != 0 ? 1 : 0;
-    *out = '}';
-    writer.set_form(static_cast<Form>(other | closes));
-    return out + (closes & (other ^ 1U));
-}
 
 // An ASCII run of up to a chunk: `from` must have the count rounded up to
 // copy_width, and at least least_copy, bytes readable, and `out` room for as

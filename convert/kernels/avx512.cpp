@@ -58,13 +58,13 @@ constexpr MarkerLayout make_marker_layout() {
         }
     }
     for (std::size_t n = 0; n < 64; ++n)
-        layout.digits[n] = "0123456789abcdef"[n % 16];
+        layout.digits[n] = tarnel::lower_hex_digits[n % 16];
+    static_assert(tarnel::code_marker_size == 8);
     for (std::size_t code = 0; code < 8; ++code) {
         unsigned char* const marker = layout.template_bytes + 8 * code;
-        marker[0] = '[';
-        marker[1] = '0';
-        marker[2] = 'x';
-        marker[7] = ']';
+        for (std::size_t n = 0; n < tarnel::code_marker_start.size(); ++n)
+            marker[n] = static_cast<unsigned char>(tarnel::code_marker_start[n]);
+        marker[7] = tarnel::marker_end;
     }
     return layout;
 }
@@ -161,13 +161,13 @@ constexpr SyllableLayout make_syllable_layout() {
             layout.slot3[final_base + f] = text[1];
         layout.marks_b[final_base + f] = static_cast<unsigned char>(((1U << text.size()) - 1) << 2);
     }
-    layout.slot0[slot_ascii_index] = '}';
-    layout.slot2[slot_ascii_index] = '\\';
-    layout.slot3[slot_ascii_index] = 'h';
+    layout.slot0[slot_ascii_index] = tarnel::group_end;
+    layout.slot2[slot_ascii_index] = tarnel::group_start[0];
+    layout.slot3[slot_ascii_index] = tarnel::group_start[1];
     layout.marks_a[slot_ascii_index] = 0x01;
     layout.marks_b[slot_ascii_index] = 0x0C;
-    layout.slot0[slot_lead_index] = 'g';
-    layout.slot1[slot_lead_index] = '{';
+    layout.slot0[slot_lead_index] = tarnel::group_start[2];
+    layout.slot1[slot_lead_index] = tarnel::group_start[3];
     layout.marks_a[slot_lead_index] = 0x03;
     for (unsigned j = 0; j < 64; ++j)
         layout.previous_byte[j] = static_cast<unsigned char>((j + 63) % 64);
@@ -183,7 +183,7 @@ static_assert(final_base + 28 <= slot_ascii_index);
 struct SyllableChunk {
     std::size_t consumed; // 0: the chunk is not syllables and ASCII alone
     char* out;
-    bool group_open;
+    TarnelWriter writer;
 };
 
 struct Avx512Kernel : Avx512, BaselinePaths {
@@ -368,7 +368,7 @@ struct Avx512Kernel : Avx512, BaselinePaths {
                                   look_up(index_b, layout.marks_b)),
             _mm512_maskz_set1_epi8(ascii, 2), 0xFE);
         // A group that the chunk's first syllable opens begins before it.
-        std::memcpy(out, group_start, 2);
+        std::memcpy(out, tarnel::group_start.data(), 2);
         out += 2 * (masks.opens & 1U);
         return put_marked_slots(out, marks, slot0, slot1, slot2, slot3);
     }
@@ -379,21 +379,20 @@ struct Avx512Kernel : Avx512, BaselinePaths {
     // after them: each chunk's entries are read before the chunk before it
     // is stored, so that their loads wait for no store. Writes up to 64
     // bytes past its output.
-    static SyllableChunk syllable_chunk(const unsigned char* in, char* out, bool group_open,
+    static SyllableChunk syllable_chunk(const unsigned char* in, char* out, TarnelWriter writer,
                                         std::uint64_t high, std::size_t room) {
         // A chunk of ASCII alone is one copy, which closes an open group.
         if (high == 0) {
-            *out = '}';
-            out += group_open;
+            out = writer.put_group_end(out);
             _mm512_storeu_si512(out, _mm512_loadu_si512(in));
-            return {chunk_size, out + chunk_size, false};
+            return {chunk_size, out + chunk_size, writer};
         }
         // A chunk of codes alone has faster paths.
         if (high == ~std::uint64_t{0})
-            return {0, out, group_open};
-        SlotMasks masks = slot_masks(in, high, group_open);
+            return {0, out, writer};
+        SlotMasks masks = slot_masks(in, high, writer.group_open());
         if (!masks.taken)
-            return {0, out, group_open};
+            return {0, out, writer};
         EntryHalves entries = slot_entries(in, masks, high);
         std::size_t at = 0;
         for (;;) {
@@ -413,12 +412,13 @@ struct Avx512Kernel : Avx512, BaselinePaths {
             entries = next_entries;
         }
         out = put_slots(in + at, out, masks, entries);
-        return {at + masks.end, out, ends_in_syllable(masks)};
+        writer.set_group_open(ends_in_syllable(masks));
+        return {at + masks.end, out, writer};
     }
 
     static Utf8SyllableChunk utf8_syllable_chunk(const unsigned char* in, char* out,
-                                                 bool group_open, const Utf8Classes& classes) {
-        return avx512_utf8_syllable_chunk(in, out, group_open, classes);
+                                                 TarnelWriter writer, const Utf8Classes& classes) {
+        return avx512_utf8_syllable_chunk(in, out, writer, classes);
     }
 
     // The codes at bytes 2..63 of a chunk of 32 syllables, each after a
@@ -434,17 +434,13 @@ struct Avx512Kernel : Avx512, BaselinePaths {
     // The markers of a chunk of 32 codes of the Hanja rows, every one
     // unmapped.
     static char* spell_hanja(const unsigned char* in, char* out, TarnelWriter& writer) {
+        return writer.put_unmapped_codes(out, chunk_size / 2,
+                                         [in](char* to) { return spell_code_markers(in, to); });
+    }
+
+    // The markers of the 32 codes at `in`.
+    static char* spell_code_markers(const unsigned char* in, char* out) {
         const __m512i bytes = _mm512_loadu_si512(in);
-        const Unmapped policy = writer.policy();
-        out = writer.put_group_end(out);
-        if (policy == Unmapped::hidden)
-            return out;
-        if (policy == Unmapped::geta) {
-            std::uint16_t geta;
-            std::memcpy(&geta, TarnelWriter::geta_mark, sizeof geta);
-            _mm512_storeu_si512(out, _mm512_set1_epi16(static_cast<short>(geta)));
-            return out + chunk_size;
-        }
         const __m512i digits = _mm512_load_si512(marker_layout.digits);
         const __m512i nibble = _mm512_set1_epi8(0x0F);
         const __m512i high_digits =

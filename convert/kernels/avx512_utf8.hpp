@@ -32,7 +32,7 @@ namespace {
 struct Utf8SyllableChunk {
     std::size_t consumed; // 0: left to the walks
     char* out;
-    bool group_open;
+    TarnelWriter writer;
     bool takes_final; // the last character is a syllable without a final
 };
 
@@ -82,13 +82,13 @@ constexpr Utf8SlotLayout make_utf8_slot_layout() {
             layout.slot0[utf8_initial_count + f] = text[0];
         if (text.size() > 1)
             layout.slot1[utf8_medial_count + f] = text[1];
-        layout.slot2[utf8_medial_count + f] = '}';
+        layout.slot2[utf8_medial_count + f] = tarnel::group_end;
         layout.marks[utf8_medial_count + f] = static_cast<unsigned char>((1U << text.size()) - 1);
     }
-    layout.slot0[utf8_lead_index] = '\\';
-    layout.slot1[utf8_lead_index] = 'h';
-    layout.slot2[utf8_lead_index] = 'g';
-    layout.slot3[utf8_lead_index] = '{';
+    layout.slot0[utf8_lead_index] = tarnel::group_start[0];
+    layout.slot1[utf8_lead_index] = tarnel::group_start[1];
+    layout.slot2[utf8_lead_index] = tarnel::group_start[2];
+    layout.slot3[utf8_lead_index] = tarnel::group_start[3];
     layout.marks[utf8_lead_index] = 0x0F;
     layout.marks[utf8_ascii_index] = 0x01;
     for (unsigned n = 0; n < 64; ++n) {
@@ -107,14 +107,16 @@ inline constexpr Utf8SlotLayout utf8_slot_layout = make_utf8_slot_layout();
 // of the chunk leaves the group open: the writer closes it before what
 // follows. Reads 3 bytes past the chunk and writes up to 64 past its output.
 inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, char* out,
-                                                    bool group_open, const Utf8Classes& classes) {
+                                                    TarnelWriter writer,
+                                                    const Utf8Classes& classes) {
+    const bool group_open = writer.group_open();
     const std::uint64_t leads = classes.lead3;
     // Leads are 3 apart: at most one of bytes 62 and 63 is one.
     const std::size_t end = chunk_size - ((leads >> 62) & 1U) * 2 - (leads >> 63);
     const std::uint64_t inside = ~std::uint64_t{0} >> (chunk_size - end);
     const std::uint64_t syllables = leads & inside;
     if (Avx512::count_bits(syllables) < utf8_vector_chunk_syllables)
-        return {0, out, group_open, false};
+        return {0, out, writer, false};
     // Word lane j holds the sequence at byte 2j or 2j + 1 (no two share a
     // lane): its first two bytes, and its third in the low byte of a second
     // word.
@@ -135,7 +137,7 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
     const __mmask32 lanes = even | odd;
     if (_mm512_mask_cmplt_epu16_mask(
             lanes, numbers, _mm512_set1_epi16(static_cast<short>(tables::syllable_count))) != lanes)
-        return {0, out, group_open, false};
+        return {0, out, writer, false};
     // s / 28 as (s / 4) / 7, exact below 11,172 with 16-bit multipliers; the
     // final, medial and initial by it.
     const __m512i tail_count = _mm512_set1_epi16(static_cast<short>(tables::final_letters.size()));
@@ -186,7 +188,7 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
     const __m512i slot3 = permute_bytes(other_index, _mm512_load_si512(layout.slot3));
 
     // An open group closes before ASCII at the chunk's start.
-    *out = '}';
+    *out = tarnel::group_end;
     out += static_cast<std::size_t>(group_open) & ~syllables & 1U;
     out = put_marked_slots(out, marks, slot0, slot1, slot2, slot3);
     // Without a branch, which the catalogs would mispredict: whatever the
@@ -195,7 +197,8 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
     const std::size_t number = three_byte_scalar<Avx512>(in + last_place) - tables::first_syllable;
     bool takes_final = tables::syllable_parts(number).final == 0;
     takes_final = takes_final & ends_in_syllable;
-    return {end, out, ends_in_syllable, takes_final};
+    writer.set_group_open(ends_in_syllable);
+    return {end, out, writer, takes_final};
 }
 
 } // namespace

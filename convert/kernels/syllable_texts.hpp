@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "letters.hpp"
+#include "tarnel_syntax.hpp"
 
 namespace hanfold::kernels {
 
@@ -45,7 +46,7 @@ constexpr SyllableTexts make_syllable_texts() {
     SyllableTexts table{};
     for (std::size_t n = 0; n < tables::ks_syllable_count; ++n) {
         const SyllableLetters text = syllable_letters(n);
-        table.texts[n] = text.bytes | std::uint64_t{'}'} << (8 * text.count) |
+        table.texts[n] = text.bytes | std::uint64_t{tarnel::group_end} << (8 * text.count) |
                          std::uint64_t{text.count} << text_length_shift;
     }
     return table;

@@ -61,10 +61,10 @@ constexpr bool checked_paths() {
             Vector::put_code_entries(entries, mask, mask, mask, mask, 0U)
             } -> std::same_as<std::size_t>;
     });
-    static_assert(Vector::syllable_path ==
-                  requires(const unsigned char* in, char* out, std::uint64_t high) {
-                      Vector::syllable_chunk(in, out, false, high, std::size_t{0});
-                  });
+    static_assert(
+        Vector::syllable_path == requires(const unsigned char* in, char* out, std::uint64_t high) {
+            Vector::syllable_chunk(in, out, TarnelWriter(Unmapped::marker), high, std::size_t{0});
+        });
     return true;
 }
 
@@ -74,7 +74,7 @@ template <typename Vector>
 void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer, std::uint64_t high) {
     // An ASCII run within the chunk, the group closed before it.
     const auto put_run = [&writer](char* to, const unsigned char* from, std::size_t count) {
-        to = close_group_before_run(writer, to, count);
+        to = writer.close_group_before_run(to, count);
         copy_ascii<Vector>(to, from, count);
         return to + count;
     };
@@ -153,9 +153,7 @@ inline constexpr unsigned entry_closes_bit = 1;
 inline constexpr unsigned entry_syllable_bit = 2;
 inline constexpr unsigned entry_form_bit = 4;
 inline constexpr unsigned entry_place_shift = 3;
-// What a syllable that opens a group writes before its text.
-inline constexpr char group_start[] = {'\\', 'h', 'g', '{'};
-static_assert(entry_form_bit == sizeof group_start);
+static_assert(entry_form_bit == tarnel::group_start.size());
 static_assert(((segment_size + 1) << entry_place_shift) <= 0xFFFF);
 
 // The leads among `leads`, places in the 64 bytes at `chunk`, whose codes are
@@ -192,7 +190,7 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
             // table in the first-level cache. The places are summed apart
             // from `out`, which then takes one add a code.
             copy_run<Vector>(out, in + at, run);
-            std::memcpy(out + run, group_start, sizeof group_start);
+            std::memcpy(out + run, tarnel::group_start.data(), tarnel::group_start.size());
             const std::size_t text_at = run + (bits & entry_form_bit);
             const std::uint64_t text =
                 kernels::syllable_texts.texts[kernels::syllable_text_place(in[lead], in[lead + 1])];
@@ -200,14 +198,13 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
             out += text_at + (text >> kernels::text_length_shift) + (bits & entry_closes_bit);
         } else {
             out = copy_run<Vector>(out, in + at, run);
-            const Form form =
-                (bits & entry_form_bit) != 0 ? Form::after_other : Form::after_syllable;
+            const bool group_open = (bits & entry_form_bit) == 0;
             const std::size_t id = ks_token_id(in + lead);
             if (id == tables::unmapped_id) [[unlikely]] {
-                writer.set_form(form);
+                writer.set_group_open(group_open);
                 out = writer.put_unmapped_code(out, in[lead], in[lead + 1]);
             } else {
-                out = TarnelWriter::put_token_in_form(out, id, form);
+                out = TarnelWriter::put_token_in_form(out, id, form_where(group_open));
             }
         }
         at = lead + 2;
@@ -217,7 +214,7 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
 
 struct SegmentWalked {
     KernelProgress progress;
-    bool group_open; // after the segment
+    TarnelWriter writer; // after the segment
 };
 
 // The segment at `in`, which begins a token, the high-bit mask of its first
@@ -225,7 +222,7 @@ struct SegmentWalked {
 // back, so that the caller's writer never has its address taken and stays
 // in registers.
 template <typename Vector>
-SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWriter writer,
+SegmentWalked walk_segment(const unsigned char* in, char* out, TarnelWriter writer,
                            std::uint64_t first_high) {
     // It reads the byte after its last chunk's codes and copies its last run
     // in 64-byte pieces from at most a byte past its end.
@@ -239,7 +236,7 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
     std::uint64_t carry = 0;
     // The previous chunk's syllables: the token before bytes 0 and 1 of this
     // chunk is a syllable where one of them began at 62 or 63.
-    std::uint64_t syllables_before = std::uint64_t{writer.form() == Form::after_syllable} << 62;
+    std::uint64_t syllables_before = std::uint64_t{writer.group_open()} << 62;
     std::uint64_t syllables = 0;
     std::uint64_t closing = 0;
     const bool opens_with_ascii = in[0] < 0x80;
@@ -259,8 +256,8 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
         syllables_before = syllables;
     }
     // A segment that begins with ASCII where the group is open closes it.
-    *out = '}';
-    out += writer.form() == Form::after_syllable && opens_with_ascii;
+    *out = tarnel::group_end;
+    out += writer.group_open() && opens_with_ascii;
     const auto [walked_out, at] = walk_entries<Vector>(entries, entries + count, in, out, writer);
     out = walked_out;
     // The segment ends after the last chunk, or a byte later where that
@@ -271,8 +268,8 @@ SegmentWalked walk_segment(const unsigned char* in, char* out, const TarnelWrite
     // The group stays open where the segment ends in a syllable that a code
     // follows.
     const std::size_t last_place = chunk_size - 2 + carry;
-    return {{in + segment_end, out},
-            last_run == 0 && (((syllables & ~closing) >> last_place) & 1U) != 0};
+    writer.set_group_open(last_run == 0 && (((syllables & ~closing) >> last_place) & 1U) != 0);
+    return {{in + segment_end, out}, writer};
 }
 
 struct FullChunksWalked {
@@ -322,12 +319,11 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
                 writer = walked.writer;
                 continue;
             }
-            const auto [consumed, chunk_out, group_open] = Vector::syllable_chunk(
-                in, out, writer.form() == Form::after_syllable, high, remaining());
-            if (consumed != 0) [[likely]] {
-                in += consumed;
-                out = chunk_out;
-                writer.set_form(form_where(group_open));
+            const auto taken = Vector::syllable_chunk(in, out, writer, high, remaining());
+            if (taken.consumed != 0) [[likely]] {
+                in += taken.consumed;
+                out = taken.out;
+                writer = taken.writer;
                 after_syllable_chunk = true;
                 continue;
             }
@@ -340,7 +336,7 @@ KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, ch
                 const SegmentWalked walked = walk_segment<Vector>(in, out, writer, high);
                 in = walked.progress.in;
                 out = walked.progress.out;
-                writer.set_form(form_where(walked.group_open));
+                writer = walked.writer;
                 continue;
             }
         }

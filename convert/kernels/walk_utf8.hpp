@@ -76,7 +76,7 @@ inline bool put_character_at(Utf8Walk& walk, char32_t scalar) {
 // closed before it without a branch.
 template <typename Vector>
 void put_ascii_run(Utf8Walk& walk, const unsigned char* from, std::size_t count) {
-    walk.out = close_group_before_run(walk.writer, walk.out, count);
+    walk.out = walk.writer.close_group_before_run(walk.out, count);
     copy_ascii<Vector>(walk.out, from, count);
     walk.out += count;
     walk.takes_final = walk.takes_final && count == 0;
@@ -186,11 +186,10 @@ std::size_t walk_utf8_chunk(Utf8Walk& walk, const unsigned char* p) {
     if (chunk_end == 0)
         return walk_checked_chunk<Vector>(walk, p, classes);
     if constexpr (Vector::utf8_syllable_path) {
-        const auto taken = Vector::utf8_syllable_chunk(
-            p, walk.out, walk.writer.form() == Form::after_syllable, classes);
+        const auto taken = Vector::utf8_syllable_chunk(p, walk.out, walk.writer, classes);
         if (taken.consumed != 0) {
             walk.out = taken.out;
-            walk.writer.set_form(form_where(taken.group_open));
+            walk.writer = taken.writer;
             walk.takes_final = taken.takes_final;
             return taken.consumed;
         }
@@ -204,7 +203,7 @@ template <typename Vector>
 constexpr bool checked_utf8_paths() {
     static_assert(Vector::utf8_syllable_path ==
                   requires(const unsigned char* in, char* out, const Utf8Classes& classes) {
-                      Vector::utf8_syllable_chunk(in, out, false, classes);
+                      Vector::utf8_syllable_chunk(in, out, TarnelWriter(Unmapped::marker), classes);
                   });
     return true;
 }
