@@ -18,9 +18,14 @@
 // defined here is built for that instruction set alone.
 #pragma once
 
-#if !defined(HANFOLD_KERNEL_BASE)
-#error "include kernel_base.hpp before the target region"
-#endif
+#include <bit>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "chunk.hpp"
+#include "kernels/kernel.hpp"
 
 namespace hanfold {
 namespace {

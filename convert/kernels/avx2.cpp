@@ -28,12 +28,12 @@ HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
 namespace hanfold {
 namespace {
 
-struct Avx2Kernel : Avx2, BaselinePaths {
-    static constexpr bool code_range_tests = true;
-    static constexpr bool syllable_run_texts = true;
-
-    static char* put_syllables_after_syllable(const unsigned char* in, char* out) {
-        return avx2_put_syllables_after_syllable(in, out);
+// A chunk of 32 syllables or of 32 Hanja codes is told by one range test and
+// taken whole, the syllables' texts placed by the vector unit.
+struct Avx2Kernel : Avx2 {
+    static bool put_code_chunk(const unsigned char* in, char*& out, TarnelWriter& writer) {
+        return put_code_chunk_by_rows<Avx2>(in, out, writer, avx2_put_syllables_after_syllable,
+                                            put_hanja_codes);
     }
 };
 

@@ -10,12 +10,16 @@
 // kernel's walk code by code.
 //
 // Included by the AVX2 and AVX-512 kernels inside their instruction-set
-// regions; <immintrin.h> and <cstring> come before the region.
+// regions.
 #pragma once
 
-#if !defined(HANFOLD_KERNEL_BASE)
-#error "include kernel_base.hpp before the target region"
-#endif
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+#include "letters.hpp"
+#include "syllable_texts.hpp"
 
 namespace hanfold {
 namespace {

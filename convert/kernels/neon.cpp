@@ -9,7 +9,7 @@
 namespace hanfold {
 namespace {
 
-struct NeonKernel : Neon, BaselinePaths {};
+struct NeonKernel : Neon {};
 
 } // namespace
 

@@ -9,7 +9,7 @@
 namespace hanfold {
 namespace {
 
-struct PortableKernel : Portable, BaselinePaths {};
+struct PortableKernel : Portable {};
 
 } // namespace
 

@@ -21,9 +21,14 @@
 #include <immintrin.h>
 #include <string_view>
 
-#include "avx512_slots.hpp"
 #include "isa/avx512.hpp"
+#include "isa/chunk.hpp"
 #include "isa/chunk_ops.hpp"
+#include "kernels/walk_sizes.hpp"
+#include "letters.hpp"
+#include "slots.hpp"
+#include "tarnel_syntax.hpp"
+#include "tarnel_writer.hpp"
 
 namespace hanfold {
 namespace {
@@ -35,10 +40,6 @@ struct Utf8SyllableChunk {
     TarnelWriter writer;
     bool takes_final; // the last character is a syllable without a final
 };
-
-// From this many syllables in a chunk on, the path is faster than the walk
-// lead by lead (on Zen 5; from one on, the catalogs and mixed text ran level).
-inline constexpr int utf8_vector_chunk_syllables = 2;
 
 // The byte tables of the path, each of 64 entries, indexed per input byte by
 // one of two values: `first`, the initial i at a second byte and
@@ -106,9 +107,8 @@ inline constexpr Utf8SlotLayout utf8_slot_layout = make_utf8_slot_layout();
 // chunk's byte 62 or 63 begins is left to the next chunk. The last syllable
 // of the chunk leaves the group open: the writer closes it before what
 // follows. Reads 3 bytes past the chunk and writes up to 64 past its output.
-inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, char* out,
-                                                    TarnelWriter writer,
-                                                    const Utf8Classes& classes) {
+inline Utf8SyllableChunk utf8_syllable_chunk(const unsigned char* in, char* out,
+                                             TarnelWriter writer, const Utf8Classes& classes) {
     const bool group_open = writer.group_open();
     const std::uint64_t leads = classes.lead3;
     // Leads are 3 apart: at most one of bytes 62 and 63 is one.
