@@ -38,36 +38,27 @@ constexpr LaneNumbers lane_numbers = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
 //   first medial letter;
 // - its second byte: the medial's other letters and the final's letters.
 // A group's "}" is written by what follows it. Each slot byte comes from a
-// 64-byte table by one of two indices of its input byte: A (the medial m at
-// a second byte) for slot bytes 0 and 1, B (m at a lead, 21 + the final f at
-// a second byte) for slot bytes 2 and 3; the initial and the ASCII byte are
-// blended in.
-inline constexpr unsigned medial_count = 21;
-inline constexpr unsigned final_base = medial_count; // 21 + f: 21..48
-inline constexpr unsigned slot_ascii_index = 62;
-inline constexpr unsigned slot_lead_index = 63;
+// table of letter_slots (slots.hpp) by one of two indices of its input byte:
+// A (the medial m at a second byte) for slot bytes 0 and 1, B (m at a lead,
+// the final f at a second byte) for slot bytes 2 and 3; the initial and the
+// ASCII byte are blended in.
 inline constexpr unsigned syllable_rows = 25;       // leads B0..C8
 inline constexpr unsigned syllable_row_width = 128; // by second byte - 0x80
 
 struct SyllableLayout {
-    // By (lead - B0) * 128 + (second - 0x80): byte 0 m, byte 1 21 + f, byte 2
-    // the initial letter.
+    // By (lead - B0) * 128 + (second - 0x80): byte 0 m, byte 1 the final's
+    // index, byte 2 the initial letter.
     alignas(64) std::uint32_t entries[syllable_rows * syllable_row_width];
-    alignas(64) char slot0[64];                  // by A
-    alignas(64) char slot1[64];                  // by A
-    alignas(64) char slot2[64];                  // by B
-    alignas(64) char slot3[64];                  // by B
-    alignas(64) unsigned char marks_a[64];       // slot bytes 0 and 1 written, bits 0 and 1, by A
-    alignas(64) unsigned char marks_b[64];       // slot bytes 2 and 3 written, bits 2 and 3, by B
-    alignas(64) unsigned char previous_byte[64]; // byte j: j - 1
-    alignas(64) std::uint16_t low_words[32];     // word j: 2 j
+    alignas(64) unsigned char marks_a[64];   // slot bytes 0 and 1 written, bits 0 and 1, by A
+    alignas(64) unsigned char marks_b[64];   // slot bytes 2 and 3 written, bits 2 and 3, by B
+    alignas(64) std::uint16_t low_words[32]; // word j: 2 j
 };
 
 // The entry of syllable s (scalar - U+AC00) in SyllableLayout's entries.
 constexpr std::uint32_t syllable_entry(std::size_t s) {
     const auto [initial, medial, final] = tables::syllable_parts(s);
     return static_cast<std::uint32_t>(medial) |
-           static_cast<std::uint32_t>(final_base + final) << 8 |
+           static_cast<std::uint32_t>(slot_final_index + final) << 8 |
            static_cast<std::uint32_t>(
                static_cast<unsigned char>(tables::initial_letters[initial][0]))
                << 16;
@@ -81,41 +72,25 @@ constexpr SyllableLayout make_syllable_layout() {
         const unsigned second = tables::ks_byte_first + n % tables::ks_byte_count;
         layout.entries[row * syllable_row_width + second - 0x80] = syllable_entry(s);
     }
-    for (std::size_t m = 0; m < medial_count; ++m) {
+    for (std::size_t m = 0; m < tables::medial_letters.size(); ++m) {
         const std::string_view text = tables::medial_letters[m];
-        layout.slot3[m] = text[0];
-        if (text.size() > 1)
-            layout.slot0[m] = text[1];
-        if (text.size() > 2)
-            layout.slot1[m] = text[2];
         layout.marks_a[m] = static_cast<unsigned char>((1U << (text.size() - 1)) - 1);
         layout.marks_b[m] = 0x0C;
     }
     for (std::size_t f = 0; f < tables::final_letters.size(); ++f) {
         const std::string_view text = tables::final_letters[f];
-        if (!text.empty())
-            layout.slot2[final_base + f] = text[0];
-        if (text.size() > 1)
-            layout.slot3[final_base + f] = text[1];
-        layout.marks_b[final_base + f] = static_cast<unsigned char>(((1U << text.size()) - 1) << 2);
+        layout.marks_b[slot_final_index + f] =
+            static_cast<unsigned char>(((1U << text.size()) - 1) << 2);
     }
-    layout.slot0[slot_ascii_index] = tarnel::group_end;
-    layout.slot2[slot_ascii_index] = tarnel::group_start[0];
-    layout.slot3[slot_ascii_index] = tarnel::group_start[1];
     layout.marks_a[slot_ascii_index] = 0x01;
     layout.marks_b[slot_ascii_index] = 0x0C;
-    layout.slot0[slot_lead_index] = tarnel::group_start[2];
-    layout.slot1[slot_lead_index] = tarnel::group_start[3];
     layout.marks_a[slot_lead_index] = 0x03;
-    for (unsigned j = 0; j < 64; ++j)
-        layout.previous_byte[j] = static_cast<unsigned char>((j + 63) % 64);
     for (unsigned j = 0; j < 32; ++j)
         layout.low_words[j] = static_cast<std::uint16_t>(2 * j);
     return layout;
 }
 
 constexpr SyllableLayout syllable_layout = make_syllable_layout();
-static_assert(final_base + 28 <= slot_ascii_index);
 
 // What the syllable path did with a chunk.
 struct SyllableChunk {
@@ -223,17 +198,13 @@ inline EntryHalves slot_entries(const unsigned char* in, const SlotMasks& masks,
     return {_mm512_load_si512(entries), _mm512_load_si512(entries + 16)};
 }
 
-// The bytes of a 64-byte table at `places`.
-inline __m512i look_up(__m512i places, const void* table) {
-    return permute_bytes(places, _mm512_load_si512(table));
-}
-
 // The chunk's slots, packed and written: four rounds of 16 input bytes,
 // each one compress into a register and one store. Writes up to 64
 // bytes past its output.
 inline char* put_slots(const unsigned char* in, char* out, const SlotMasks& masks,
                        const EntryHalves& entries) {
     const SyllableLayout& layout = syllable_layout;
+    const LetterSlots& letters = letter_slots;
     const std::uint64_t syllables = masks.syllables;
     const std::uint64_t ascii = masks.ascii;
     const __m512i bytes = _mm512_loadu_si512(in);
@@ -243,7 +214,7 @@ inline char* put_slots(const unsigned char* in, char* out, const SlotMasks& mask
         entries.low, _mm512_add_epi16(low_words, _mm512_set1_epi16(1)), entries.high);
     // Each code's two words back at its bytes: a code at an odd place a
     // byte later.
-    const __m512i previous_byte = _mm512_load_si512(layout.previous_byte);
+    const __m512i previous_byte = _mm512_load_si512(letters.byte_before);
     const auto at_bytes = [&](__m512i words) {
         return _mm512_or_si512(
             _mm512_maskz_mov_epi16(masks.even, words),
@@ -257,11 +228,12 @@ inline char* put_slots(const unsigned char* in, char* out, const SlotMasks& mask
     index_a = _mm512_mask_mov_epi8(index_a, ascii, ascii_index);
     index_a = _mm512_mask_mov_epi8(index_a, syllables,
                                    _mm512_set1_epi8(static_cast<char>(slot_lead_index)));
-    const __m512i slot0 = look_up(index_a, layout.slot0);
-    const __m512i slot1 = _mm512_mask_blend_epi8(ascii, look_up(index_a, layout.slot1), bytes);
-    const __m512i slot2 =
-        _mm512_mask_blend_epi8(syllables, look_up(index_b, layout.slot2), at_bytes(letter_words));
-    const __m512i slot3 = look_up(index_b, layout.slot3);
+    const __m512i slot0 = look_up(index_a, letters.medial_second);
+    const __m512i slot1 =
+        _mm512_mask_blend_epi8(ascii, look_up(index_a, letters.medial_third), bytes);
+    const __m512i slot2 = _mm512_mask_blend_epi8(
+        syllables, look_up(index_b, letters.initial_or_final_first), at_bytes(letter_words));
+    const __m512i slot3 = look_up(index_b, letters.medial_first_or_final_second);
     const std::uint64_t seconds = syllables << 1;
     const __m512i marks =
         _mm512_ternarylogic_epi32(_mm512_maskz_mov_epi8(seconds | masks.opens | masks.closes_before,
