@@ -2,12 +2,14 @@
 
 namespace hanfold {
 
+const tarnel::HexPairs TarnelWriter::hex_pairs = tarnel::lower_hex_pairs;
+
 char* TarnelWriter::write_unmapped_byte(char* out, unsigned byte, Unmapped policy) {
     static constexpr std::array<char, tarnel::byte_marker_size> frame =
         marker_frame<tarnel::byte_marker_size>(tarnel::code_marker_start);
     char marker[tarnel::byte_marker_size];
     std::memcpy(marker, frame.data(), sizeof marker);
-    std::memcpy(marker + tarnel::code_marker_start.size(), tarnel::lower_hex_pairs[byte].data(), 2);
+    std::memcpy(marker + tarnel::code_marker_start.size(), hex_pairs.of[byte], 2);
     return write_marker(out, policy, marker);
 }
 

@@ -157,18 +157,20 @@ private:
     // A whole text of Hanja is nothing but unmapped codes: this one stays
     // inline, and takes each byte's two hex digits in one load.
     static char* write_unmapped_code(char* out, unsigned lead, unsigned second, Unmapped policy) {
-        static constexpr std::array<char, tarnel::code_marker_size> frame =
-            marker_frame<tarnel::code_marker_size>(tarnel::code_marker_start);
-        char marker[tarnel::code_marker_size];
-        std::memcpy(marker, frame.data(), sizeof marker);
-        std::memcpy(marker + tarnel::code_marker_start.size(), tarnel::lower_hex_pairs[lead].data(),
-                    2);
-        std::memcpy(marker + tarnel::code_marker_start.size() + 2,
-                    tarnel::lower_hex_pairs[second].data(), 2);
+        // Spelt out: the compiler builds it in a register with no chain
+        // from one marker to the next only from character literals.
+        char marker[tarnel::code_marker_size] = {'[', '0', 'x', 0, 0, 0, 0, ']'};
+        static_assert(tarnel::code_marker_start == "[0x" && tarnel::marker_end == ']');
+        std::memcpy(marker + tarnel::code_marker_start.size(), hex_pairs.of[lead], 2);
+        std::memcpy(marker + tarnel::code_marker_start.size() + 2, hex_pairs.of[second], 2);
         return write_marker(out, policy, marker);
     }
     static char* write_unmapped_char(char* out, char32_t scalar, Unmapped policy);
     static char* write_unmapped_byte(char* out, unsigned byte, Unmapped policy);
+
+    // tarnel::lower_hex_pairs, defined out of line: the markers' loop
+    // compiles tighter from a table whose bytes the compiler cannot see.
+    static const tarnel::HexPairs hex_pairs;
 
     Unmapped policy_;
     Form form_ = Form::after_other;

@@ -5,7 +5,6 @@
 // take their bytes from here.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -31,11 +30,15 @@ inline constexpr std::string_view upper_hex_digits = "0123456789ABCDEF";
 
 // The two lowercase hex digits of every byte value, for a marker's bytes in
 // one load each.
-using HexPairs = std::array<std::array<char, 2>, 256>;
+struct HexPairs {
+    char of[256][2];
+};
 constexpr HexPairs make_lower_hex_pairs() {
     HexPairs pairs{};
-    for (std::size_t byte = 0; byte < pairs.size(); ++byte)
-        pairs[byte] = {lower_hex_digits[byte >> 4], lower_hex_digits[byte & 15]};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        pairs.of[byte][0] = lower_hex_digits[byte >> 4];
+        pairs.of[byte][1] = lower_hex_digits[byte & 15];
+    }
     return pairs;
 }
 inline constexpr HexPairs lower_hex_pairs = make_lower_hex_pairs();

@@ -31,9 +31,9 @@ namespace {
 // A chunk of 32 syllables or of 32 Hanja codes is told by one range test and
 // taken whole, the syllables' texts placed by the vector unit.
 struct Avx2Kernel : Avx2 {
-    static bool put_code_chunk(const unsigned char* in, char*& out, TarnelWriter& writer) {
-        return put_code_chunk_by_rows<Avx2>(in, out, writer, avx2_put_syllables_after_syllable,
-                                            put_hanja_codes);
+    [[gnu::always_inline]] static bool put_code_chunk(const unsigned char* in, char*& out,
+                                                      TarnelWriter& writer) {
+        return put_code_chunk_by_rows<Avx2, avx2_put_syllables_after_syllable>(in, out, writer);
     }
 };
 

@@ -41,7 +41,8 @@ inline __m256i avx2_widened(const unsigned char* p) {
 // The codes at bytes 2..63 of a chunk of 32 syllables, each after a
 // syllable. Writes up to 8 bytes past its output: the next text overwrites
 // what a text's store leaves past its letters.
-inline char* avx2_put_syllables_after_syllable(const unsigned char* in, char* out) {
+[[gnu::always_inline]] inline char* avx2_put_syllables_after_syllable(const unsigned char* in,
+                                                                      char* out) {
     alignas(32) std::uint32_t places[32];
     for (std::size_t quarter = 0; quarter < 4; ++quarter)
         _mm256_store_si256(reinterpret_cast<__m256i*>(places + 8 * quarter),

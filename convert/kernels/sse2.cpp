@@ -12,9 +12,9 @@ namespace {
 // A chunk of 32 syllables or of 32 Hanja codes is told by one range test and
 // taken whole.
 struct Sse2Kernel : Sse2 {
-    static bool put_code_chunk(const unsigned char* in, char*& out, TarnelWriter& writer) {
-        return put_code_chunk_by_rows<Sse2>(in, out, writer, put_syllables_after_syllable,
-                                            put_hanja_codes);
+    [[gnu::always_inline]] static bool put_code_chunk(const unsigned char* in, char*& out,
+                                                      TarnelWriter& writer) {
+        return put_code_chunk_by_rows<Sse2, put_syllables_after_syllable>(in, out, writer);
     }
 };
 

@@ -47,32 +47,32 @@ concept KsCodeChunkPath = requires(const unsigned char* in, char*& out, TarnelWr
 
 // The codes at bytes 2..63 of a chunk of 32 syllables, each after a syllable,
 // token by token.
-inline char* put_syllables_after_syllable(const unsigned char* in, char* out) {
+[[gnu::always_inline]] inline char* put_syllables_after_syllable(const unsigned char* in,
+                                                                 char* out) {
     for (std::size_t at = 2; at < chunk_size; at += 2)
         out = TarnelWriter::put_token_in_form(out, ks_token_id(in + at), Form::after_syllable);
     return out;
 }
 
-// A chunk of 32 Hanja codes, every one unmapped, code by code.
-inline char* put_hanja_codes(const unsigned char* in, char* out, TarnelWriter& writer) {
-    for (std::size_t at = 0; at < chunk_size; at += 2)
-        out = writer.put_unmapped_code(out, in[at], in[at + 1]);
-    return out;
-}
-
 // A chunk of 32 codes that one range test finds to be syllables alone, one
-// group with nothing to test per token, or Hanja codes alone: taken whole,
-// the syllables after the first by `put_rest(in, out)` and the Hanja codes by
-// `put_hanja(in, out, writer)`. False for any other chunk.
-template <typename Isa, typename PutRest, typename PutHanja>
-bool put_code_chunk_by_rows(const unsigned char* in, char*& out, TarnelWriter& writer,
-                            PutRest put_rest, PutHanja put_hanja) {
+// group with nothing to test per token, or Hanja codes alone, every one
+// unmapped: taken whole, the syllables after the first by `put_rest(in,
+// out)`, and the Hanja codes by `spell_hanja(in, out, writer)` where the
+// kernel has one, else code by code. False for any other chunk.
+template <typename Isa, auto put_rest, auto spell_hanja = nullptr>
+[[gnu::always_inline]] inline bool put_code_chunk_by_rows(const unsigned char* in, char*& out,
+                                                          TarnelWriter& writer) {
     if (all_codes_in<Isa>(in, syllable_leads_range)) {
         out = put_rest(in, convert_ks_token(writer, out, in));
         return true;
     }
     if (all_codes_in<Isa>(in, hanja_leads_range)) {
-        out = put_hanja(in, out, writer);
+        if constexpr (spell_hanja != nullptr) {
+            out = spell_hanja(in, out, writer);
+        } else {
+            for (std::size_t at = 0; at < chunk_size; at += 2)
+                out = writer.put_unmapped_code(out, in[at], in[at + 1]);
+        }
         return true;
     }
     return false;

@@ -42,14 +42,16 @@ struct Avx512Kernel : Avx512 {
     // A chunk of 32 syllables: each text after the first one load from the
     // texts table and one store, as in the AVX2 kernel; a chunk of 32 Hanja
     // codes spelled in the vector unit.
-    static bool put_code_chunk(const unsigned char* in, char*& out, TarnelWriter& writer) {
-        return put_code_chunk_by_rows<Avx512>(
-            in, out, writer, avx2_put_syllables_after_syllable,
-            [](const unsigned char* codes, char* to, TarnelWriter& code_writer) {
-                return code_writer.put_unmapped_codes(to, chunk_size / 2, [codes](char* at) {
-                    return spell_code_markers(codes, at);
-                });
-            });
+    [[gnu::always_inline]] static bool put_code_chunk(const unsigned char* in, char*& out,
+                                                      TarnelWriter& writer) {
+        return put_code_chunk_by_rows<Avx512, avx2_put_syllables_after_syllable, spell_hanja>(
+            in, out, writer);
+    }
+
+    [[gnu::always_inline]] static char* spell_hanja(const unsigned char* in, char* out,
+                                                    TarnelWriter& writer) {
+        return writer.put_unmapped_codes(out, chunk_size / 2,
+                                         [in](char* to) { return spell_code_markers(in, to); });
     }
 
     // A well-formed chunk of UTF-8: the syllable path, else the dense walk or

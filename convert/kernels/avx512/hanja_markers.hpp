@@ -53,7 +53,7 @@ constexpr MarkerLayout marker_layout = make_marker_layout();
 constexpr std::uint64_t template_places = 0x8787878787878787U; // bytes 0, 1, 2 and 7 of eight
 
 // The markers of the 32 codes at `in`.
-inline char* spell_code_markers(const unsigned char* in, char* out) {
+[[gnu::always_inline]] inline char* spell_code_markers(const unsigned char* in, char* out) {
     const __m512i bytes = _mm512_loadu_si512(in);
     const __m512i digits = _mm512_load_si512(marker_layout.digits);
     const __m512i nibble = _mm512_set1_epi8(0x0F);
