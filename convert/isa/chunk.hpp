@@ -60,4 +60,17 @@ struct Utf8Classes {
     std::uint64_t lead3;        // E1..EF: a three-byte lead with no overlong form
 };
 
+// The chunk primitives of a kernel's instruction set and what the walks
+// build from them (isa/chunk_ops.hpp), for the tests to hold against plain
+// loops: kernels/chunk_probes.hpp finds them by kernel.
+struct ChunkProbes {
+    std::uint64_t (*high_bit_mask)(const unsigned char* p);
+    std::uint64_t (*bytes_in_range)(const unsigned char* p, unsigned lowest, unsigned highest);
+    bool (*all_pairs_in_range)(const unsigned char* p, ByteRange first, ByteRange second);
+    int (*count_bits)(std::uint64_t mask);
+    void (*copy_ascii)(char* out, const unsigned char* from, std::size_t count);
+    Utf8Classes (*utf8_classes)(const unsigned char* p);
+    void (*utf8_scalars)(const unsigned char* p, std::uint16_t (&scalars)[chunk_size]);
+};
+
 } // namespace hanfold

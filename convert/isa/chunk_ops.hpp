@@ -1,18 +1,8 @@
-// What the walks build from an instruction set's chunk primitives, written
-// once: the run copies, whether a chunk is 32 codes of given rows, and the UTF-8 byte classes and
-// scalars of a chunk. `Isa` is one of the structs of portable.hpp, sse2.hpp, avx2.hpp, avx512.hpp
-// and neon.hpp:
-//
-//   copy_width, least_copy, copy_piece(out, from): a run copy is made of
-//       stores of copy_width bytes, least_copy of them whatever its count (a
-//       loop's exit would be mispredicted between runs of 0, 1 and more);
-//   high_bit_mask(p): bit n set where byte n of the 64 at p is 0x80 or more;
-//   bytes_in_range(p, lowest, highest): where it is from lowest to highest;
-//   all_pairs_in_range(p, first, second): whether each pair of the 64 bytes
-//       has its first byte in `first` and its second in `second`;
-//   count_bits(mask): the bits set;
-//   bit_extract, and where it is true extract_bits(word, mask): the bits of
-//   `word` under `mask`, packed from bit 0.
+// The chunk primitives that an instruction set gives the walks, as a concept
+// (InstructionSet), and what the walks build from them, written once: the run
+// copies, whether a chunk is 32 codes of given rows, and the UTF-8 byte
+// classes and scalars of a chunk. The structs of portable.hpp, sse2.hpp,
+// avx2.hpp, avx512.hpp and neon.hpp are its instruction sets.
 //
 // Included, like the walks, within a kernel's instruction-set region: what is
 // defined here is built for that instruction set alone.
@@ -25,15 +15,44 @@
 #include <cstring>
 
 #include "chunk.hpp"
-#include "kernels/kernel.hpp"
 
 namespace hanfold {
+
+// An instruction set's chunk primitives:
+//   copy_width, least_copy, copy_piece(out, from): a run copy is made of
+//       stores of copy_width bytes, least_copy of them whatever its count (a
+//       loop's exit would be mispredicted between runs of 0, 1 and more);
+//   high_bit_mask(p): bit n set where byte n of the 64 at p is 0x80 or more;
+//   bytes_in_range(p, lowest, highest): where it is from lowest to highest;
+//   all_pairs_in_range(p, first, second): whether each pair of the 64 bytes
+//       has its first byte in `first` and its second in `second`;
+//   count_bits(mask): the bits set;
+//   bit_extract, and where it is true extract_bits(word, mask): the bits of
+//       `word` under `mask`, packed from bit 0.
+template <typename T>
+concept InstructionSet = requires(char* out, const unsigned char* p, unsigned byte, ByteRange range,
+                                  std::uint64_t mask) {
+    { T::copy_width } -> std::convertible_to<std::size_t>;
+    { T::least_copy } -> std::convertible_to<std::size_t>;
+    T::copy_piece(out, p);
+    { T::high_bit_mask(p) } -> std::same_as<std::uint64_t>;
+    { T::bytes_in_range(p, byte, byte) } -> std::same_as<std::uint64_t>;
+    { T::all_pairs_in_range(p, range, range) } -> std::same_as<bool>;
+    { T::count_bits(mask) } -> std::same_as<int>;
+    { T::bit_extract } -> std::convertible_to<bool>;
+}
+&&(!T::bit_extract ||
+   requires(std::uint32_t word) {
+       { T::extract_bits(word, word) } -> std::same_as<std::uint32_t>;
+   }) &&
+    T::least_copy % T::copy_width == 0;
+
 namespace {
 
 // An ASCII run of up to a chunk: `from` must have the count rounded up to
 // copy_width, and at least least_copy, bytes readable, and `out` room for as
 // many.
-template <typename Isa>
+template <InstructionSet Isa>
 void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
     if constexpr (Isa::copy_width >= chunk_size) {
         Isa::copy_piece(out, from);
@@ -46,7 +65,7 @@ void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
 }
 
 // An ASCII run of any length: a chunk whatever the count, then more.
-template <typename Isa>
+template <InstructionSet Isa>
 char* copy_run(char* out, const unsigned char* from, std::size_t count) {
     copy_ascii<Isa>(out, from, chunk_size);
     for (std::size_t done = chunk_size; done < count; done += chunk_size)
@@ -56,7 +75,7 @@ char* copy_run(char* out, const unsigned char* from, std::size_t count) {
 
 // Whether the 64 bytes at p are 32 codes whose leads lie in `leads` and
 // whose second bytes lie in A1..FE.
-template <typename Isa>
+template <InstructionSet Isa>
 bool all_codes_in(const unsigned char* p, ByteRange leads) {
     return Isa::all_pairs_in_range(p, leads, ByteRange{0xA1, 0xFE});
 }
@@ -64,7 +83,7 @@ bool all_codes_in(const unsigned char* p, ByteRange leads) {
 // UTF-8's byte classes of the 64 bytes at p.
 // Inlined whatever the compiler's count: a call would return the masks
 // through memory, once a chunk.
-template <typename Isa>
+template <InstructionSet Isa>
 [[gnu::always_inline]] inline Utf8Classes utf8_classes(const unsigned char* p) {
     return {Isa::high_bit_mask(p), Isa::bytes_in_range(p, 0x80, 0xBF),
             Isa::bytes_in_range(p, 0xE1, 0xEF)};
@@ -73,10 +92,8 @@ template <typename Isa>
 // The scalar of the three-byte sequence at q, whose next byte is readable
 // too: with a bit extract, its bits gathered from the sequence as one
 // big-endian word (the lead's 4 and each continuation byte's 6).
-template <typename Isa>
+template <InstructionSet Isa>
 [[gnu::always_inline]] inline char32_t three_byte_scalar(const unsigned char* q) {
-    static_assert(Isa::bit_extract ==
-                  requires(std::uint32_t word) { Isa::extract_bits(word, word); });
     if constexpr (Isa::bit_extract) {
         std::uint32_t word;
         std::memcpy(&word, q, sizeof word);
@@ -105,7 +122,7 @@ inline void utf8_scalars(const unsigned char* p, std::uint16_t (&scalars)[chunk_
 }
 
 // The primitives and what is built from them, for the tests.
-template <typename Isa>
+template <InstructionSet Isa>
 constexpr ChunkProbes chunk_probes = {
     Isa::high_bit_mask, Isa::bytes_in_range, Isa::all_pairs_in_range,
     Isa::count_bits,    copy_ascii<Isa>,     utf8_classes<Isa>,

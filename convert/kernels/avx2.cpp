@@ -39,8 +39,9 @@ struct Avx2Kernel : Avx2 {
 
 } // namespace
 
-extern const Kernel avx2_kernel = {"avx2", has_avx2, walk_chunks<Avx2Kernel>, walk_utf8<Avx2Kernel>,
-                                   &chunk_probes<Avx2>};
+extern const Kernel avx2_kernel = {"avx2", has_avx2, walk_chunks<Avx2Kernel>,
+                                   walk_utf8<Avx2Kernel>};
+extern const ChunkProbes avx2_probes = chunk_probes<Avx2>;
 
 } // namespace hanfold
 HANFOLD_TARGET_END

@@ -14,7 +14,8 @@ struct NeonKernel : Neon {};
 } // namespace
 
 extern const Kernel neon_kernel = {"neon", runs_everywhere, walk_chunks<NeonKernel>,
-                                   walk_utf8<NeonKernel>, &chunk_probes<Neon>};
+                                   walk_utf8<NeonKernel>};
+extern const ChunkProbes neon_probes = chunk_probes<Neon>;
 
 } // namespace hanfold
 #endif

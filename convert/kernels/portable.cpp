@@ -14,6 +14,7 @@ struct PortableKernel : Portable {};
 } // namespace
 
 extern const Kernel portable_kernel = {"portable", runs_everywhere, walk_chunks<PortableKernel>,
-                                       walk_utf8<PortableKernel>, &chunk_probes<Portable>};
+                                       walk_utf8<PortableKernel>};
+extern const ChunkProbes portable_probes = chunk_probes<Portable>;
 
 } // namespace hanfold

@@ -21,7 +21,8 @@ struct Sse2Kernel : Sse2 {
 } // namespace
 
 extern const Kernel sse2_kernel = {"sse2", runs_everywhere, walk_chunks<Sse2Kernel>,
-                                   walk_utf8<Sse2Kernel>, &chunk_probes<Sse2>};
+                                   walk_utf8<Sse2Kernel>};
+extern const ChunkProbes sse2_probes = chunk_probes<Sse2>;
 
 } // namespace hanfold
 #endif

@@ -59,7 +59,7 @@ concept KsCodeChunkPath = requires(const unsigned char* in, char*& out, TarnelWr
 // unmapped: taken whole, the syllables after the first by `put_rest(in,
 // out)`, and the Hanja codes by `spell_hanja(in, out, writer)` where the
 // kernel has one, else code by code. False for any other chunk.
-template <typename Isa, auto put_rest, auto spell_hanja = nullptr>
+template <InstructionSet Isa, auto put_rest, auto spell_hanja = nullptr>
 [[gnu::always_inline]] inline bool put_code_chunk_by_rows(const unsigned char* in, char*& out,
                                                           TarnelWriter& writer) {
     if (all_codes_in<Isa>(in, syllable_leads_range)) {
@@ -81,7 +81,7 @@ template <typename Isa, auto put_rest, auto spell_hanja = nullptr>
 // The leads among `leads`, places in the 64 bytes at `chunk`, whose codes are
 // syllables, told by their bytes alone: the tables prove that exactly the
 // codes of the Hangul rows are syllables.
-template <typename Isa>
+template <InstructionSet Isa>
 std::uint64_t syllable_leads(const unsigned char* chunk, std::uint64_t leads) {
     return leads &
            Isa::bytes_in_range(chunk, tables::first_syllable_lead, tables::last_syllable_lead) &
@@ -90,7 +90,7 @@ std::uint64_t syllable_leads(const unsigned char* chunk, std::uint64_t leads) {
 
 // One chunk from `in`, which begins a token, its high-bit mask `high`; `in`
 // and `out` move past it.
-template <typename Isa>
+template <InstructionSet Isa>
 void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer, std::uint64_t high) {
     if constexpr (KsCodeChunkPath<Isa>) {
         if (high == ~std::uint64_t{0} && Isa::put_code_chunk(in, out, writer)) {
@@ -132,7 +132,7 @@ void walk_chunk(const unsigned char*& in, char*& out, TarnelWriter& writer, std:
     in += at;
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 KernelProgress walk_chunks(const unsigned char* in, const unsigned char* end, char* out,
                            TarnelWriter& block_writer) {
     // A local copy, which the compiler keeps in registers: stores through

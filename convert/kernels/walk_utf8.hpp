@@ -46,7 +46,7 @@ namespace {
 // A sequence that begins in a chunk may end 2 bytes past it, and its scalar
 // is loaded with the byte after it; an ASCII run that begins at the chunk's
 // last byte is copied least_copy bytes at least.
-template <typename Isa>
+template <InstructionSet Isa>
 inline constexpr std::size_t utf8_walk_margin = chunk_size +
                                                 std::max<std::size_t>(3, Isa::least_copy);
 
@@ -78,7 +78,7 @@ inline bool put_character_at(Utf8Walk& walk, char32_t scalar) {
 
 // An ASCII run within a chunk, of up to a chunk and maybe empty, the group
 // closed before it without a branch.
-template <typename Isa>
+template <InstructionSet Isa>
 void put_ascii_run(Utf8Walk& walk, const unsigned char* from, std::size_t count) {
     walk.out = walk.writer.close_group_before_run(walk.out, count);
     copy_ascii<Isa>(walk.out, from, count);
@@ -101,7 +101,7 @@ inline std::size_t well_formed_chunk_end(const unsigned char* p, const Utf8Class
     return well_formed ? chunk_size + (spilled & 1U) + (spilled >> 1) : 0;
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 std::size_t walk_ascii_chunk(Utf8Walk& walk, const unsigned char* p) {
     walk.out = walk.writer.put_group_end(walk.out);
     copy_ascii<Isa>(walk.out, p, chunk_size);
@@ -127,7 +127,7 @@ inline std::size_t walk_dense_chunk(Utf8Walk& walk, const unsigned char* p,
 
 // Lead by lead, each with the ASCII run before it, the scalar of the lead at
 // byte n of the chunk `scalar_at(n)`.
-template <typename Isa, typename ScalarAt>
+template <InstructionSet Isa, typename ScalarAt>
 std::size_t walk_sparse_chunk(Utf8Walk& walk, const unsigned char* p, const Utf8Classes& classes,
                               std::size_t chunk_end, ScalarAt scalar_at) {
     std::size_t at = 0;
@@ -147,7 +147,7 @@ std::size_t walk_sparse_chunk(Utf8Walk& walk, const unsigned char* p, const Utf8
 
 // Run by run, each sequence checked, up to the first that the walk does not
 // take.
-template <typename Isa>
+template <InstructionSet Isa>
 std::size_t walk_checked_chunk(Utf8Walk& walk, const unsigned char* p, const Utf8Classes& classes) {
     std::size_t at = 0;
     do {
@@ -175,7 +175,7 @@ std::size_t walk_checked_chunk(Utf8Walk& walk, const unsigned char* p, const Utf
 
 // A well-formed chunk that ends at `chunk_end`: the dense walk, or the walk
 // lead by lead, each lead's scalar decoded on its own.
-template <typename Isa>
+template <InstructionSet Isa>
 std::size_t walk_well_formed_chunk(Utf8Walk& walk, const unsigned char* p,
                                    const Utf8Classes& classes, std::size_t chunk_end) {
     if (Isa::count_bits(classes.high) >= dense_character_chunk_high_bytes)
@@ -192,7 +192,7 @@ concept Utf8ChunkPath = requires(Utf8Walk& walk, const unsigned char* p, const U
     { Isa::put_well_formed_chunk(walk, p, classes, chunk_end) } -> std::same_as<std::size_t>;
 };
 
-template <typename Isa>
+template <InstructionSet Isa>
 std::size_t walk_utf8_chunk(Utf8Walk& walk, const unsigned char* p) {
     const Utf8Classes classes = utf8_classes<Isa>(p);
     if (classes.high == 0)
@@ -206,7 +206,7 @@ std::size_t walk_utf8_chunk(Utf8Walk& walk, const unsigned char* p) {
         return walk_well_formed_chunk<Isa>(walk, p, classes, chunk_end);
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 KernelProgress walk_utf8(const unsigned char* p, const unsigned char* end, char* out,
                          TarnelWriter& block_writer, bool& block_takes_final) {
     Utf8Walk walk{block_writer, block_takes_final, out};

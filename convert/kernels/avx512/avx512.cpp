@@ -79,7 +79,8 @@ struct Avx512Kernel : Avx512 {
 } // namespace
 
 extern const Kernel avx512_kernel = {"avx512", avx512_runs_here, walk_ks_segments<Avx512Kernel>,
-                                     walk_utf8<Avx512Kernel>, &chunk_probes<Avx512>};
+                                     walk_utf8<Avx512Kernel>};
+extern const ChunkProbes avx512_probes = chunk_probes<Avx512>;
 
 } // namespace hanfold
 HANFOLD_TARGET_END

@@ -89,7 +89,7 @@ struct EntriesWalked {
 // The codes of a segment's list, each with the ASCII run before it. Out of
 // line, so that its loop has the registers to itself. `writer` is a copy:
 // the group's state comes from the entries.
-template <typename Isa>
+template <InstructionSet Isa>
 [[gnu::noinline]] EntriesWalked
 walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const unsigned char* in,
              char* out, TarnelWriter writer) {
@@ -136,7 +136,7 @@ struct SegmentWalked {
 // chunk `first_high`. The writer is taken by value and its state handed
 // back, so that the caller's writer never has its address taken and stays
 // in registers.
-template <typename Isa>
+template <InstructionSet Isa>
 SegmentWalked walk_segment(const unsigned char* in, char* out, TarnelWriter writer,
                            std::uint64_t first_high) {
     // It reads the byte after its last chunk's codes and copies its last run
@@ -196,7 +196,7 @@ struct FullChunksWalked {
 // out of line, so that the syllable path's run of chunks, inlined beside
 // them, does not take their registers. The writer is taken by value and
 // handed back, so that the caller's never has its address taken.
-template <typename Isa>
+template <InstructionSet Isa>
 [[gnu::noinline]] FullChunksWalked walk_full_chunks(const unsigned char* in,
                                                     const unsigned char* end, char* out,
                                                     TarnelWriter writer) {
@@ -207,7 +207,7 @@ template <typename Isa>
     return {{in, out}, writer};
 }
 
-template <typename Isa>
+template <InstructionSet Isa>
 KernelProgress walk_ks_segments(const unsigned char* in, const unsigned char* end, char* out,
                                 TarnelWriter& block_writer) {
     // A local copy, which the compiler keeps in registers: stores through
