@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -137,9 +138,62 @@ TEST(Faults, NonBlockingInputIsWaitedFor) {
     EXPECT_EQ(output.read(), expected_lines(15) + "\\hg{han}");
 }
 
+// Input that stays open: what has come is converted and written while the
+// writer still holds the pipe, not only once it closes.
+TEST(Faults, NonBlockingInputIsConvertedAsItComes) {
+    int in_pipe[2];
+    int out_pipe[2];
+    ASSERT_EQ(::pipe2(in_pipe, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(in_pipe[0], F_SETFL, O_NONBLOCK), 0);
+    const int pid = spawn_hanfold(in_pipe[0], out_pipe[1], 2);
+    ::close(in_pipe[0]);
+    ::close(out_pipe[1]);
+    // After a pause, so that the first read finds the pipe empty.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(::write(in_pipe[1], sample.data(), sample.size()),
+              static_cast<ssize_t>(sample.size()));
+    const std::string first_line = expected_lines(1);
+    std::string output;
+    // A deadline far past any run's time: a filter that waits for the
+    // writer to close would wait for ever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (output.size() < first_line.size()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd readable{out_pipe[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        char block[256];
+        const ssize_t got = ::read(out_pipe[0], block, sizeof block);
+        if (got <= 0)
+            break;
+        output.append(block, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(output, first_line) << "while the input stays open";
+    ASSERT_EQ(::write(in_pipe[1], sample.data(), sample.size()),
+              static_cast<ssize_t>(sample.size()));
+    ::close(in_pipe[1]);
+    char block[256];
+    for (ssize_t got; (got = ::read(out_pipe[0], block, sizeof block)) > 0;)
+        output.append(block, static_cast<std::size_t>(got));
+    ::close(out_pipe[0]);
+    EXPECT_EQ(wait_for(pid).exit_status, 0);
+    EXPECT_EQ(output, expected_lines(2));
+}
+
+// Numbered lines, so that no stretch of the output repeats one before it: a
+// write resumed from the wrong place after a short one shows.
 TEST(Faults, NonBlockingOutputIsWaitedFor) {
-    constexpr std::size_t lines = 1 << 16; // about 1.1 MB out, far more than a pipe holds
-    const TempFile input(many_lines(lines));
+    constexpr std::size_t lines = 1 << 16; // about 1.3 MB out, far more than a pipe holds
+    std::string input_text;
+    std::string expected;
+    for (std::size_t n = 0; n < lines; ++n) {
+        const std::string number = std::to_string(1000000 + n);
+        input_text += number + " \xC7\xD1\xB1\xDB\n";
+        expected += number + " \\hg{hangyr}\n";
+    }
+    const TempFile input(input_text);
     const TempFile errors;
     const int in_fd = ::open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
     const int err_fd = ::open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
@@ -166,7 +220,7 @@ TEST(Faults, NonBlockingOutputIsWaitedFor) {
     const Exit exit = wait_for(pid);
     EXPECT_EQ(exit.exit_status, 0);
     EXPECT_EQ(errors.read(), "");
-    EXPECT_TRUE(output == expected_lines(lines)) << "output of " << output.size() << " bytes";
+    EXPECT_TRUE(output == expected) << "output of " << output.size() << " bytes";
 }
 
 // Nothing grows with the input: 128 MiB take no more memory than 1 MiB.

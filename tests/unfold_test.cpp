@@ -109,6 +109,9 @@ const UnfoldCase unfold_cases[] = {
      utf8({0xE9, 0x1F600, 0x10FFFF}) + std::string(1, '\0')},
     {"ScalarMarkersThatStay", "[U+D800][U+110000][U+00e9][U+0E9][U+00000E9]",
      "[U+D800][U+110000][U+00e9][U+0E9][U+00000E9]"},
+    {"ScalarMarkersAtTheEdgesOfLengths",
+     "[U+007F][U+0080][U+07FF][U+0800][U+FFFF][U+10000][U+10FFFF][U+110000]",
+     utf8({0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF}) + "[U+110000]"},
     {"MarkersKept", "[0xcaa1][U+00E9][k]", "[0xcaa1][U+00E9]" + giyeok, 0, 0, keep_markers},
     // Jamo
     {"Jamo", "[k][kk][rt'][h]<a><eui><  ><[a-rae]-a><[a-rae]-a-i>",
@@ -139,6 +142,9 @@ const UnfoldCase unfold_cases[] = {
     {"AsciiUnchanged", ascii_with_nul, ascii_with_nul},
     {"ControlWordAtTheEnd", "x \\foo", "x \\foo"},
     {"BackslashAtTheEnd", "x\\", "x\\"},
+    {"ControlWordHAtTheEnd", "x\\h", "x\\h"},
+    {"ControlWordHgAtTheEnd", "x\\hg", "x\\hg"},
+    {"GroupOpenedAtTheEnd", "x\\hg{", "x\\hg{", 1, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Unfold, ::testing::ValuesIn(unfold_cases),
@@ -341,6 +347,32 @@ TEST_P(UnfoldGroupRuns, PiecesAfterPlainTextWithNoGroup) {
                               reference_unfold(input, options))
                         << input;
             }
+}
+
+// A marker that is none among the eight that the vector reader takes at
+// once, after seven that are: a byte next to the digits' ranges, a capital,
+// in each place of the digits. It stays as typed.
+TEST_P(UnfoldGroupRuns, MarkerOfNoCodeAmongEight) {
+    const std::string good = "[0xb0a1]";
+    const std::string bad_markers[] = {"[0xb0ag]", "[0xb0a`]", "[0xb0a:]", "[0xb0a/]",
+                                       "[0xb0A1]", "[0xg0a1]", "[0xbga1]", "[0xb0g1]"};
+    std::string good_text;
+    for (int n = 0; n < 7; ++n)
+        good_text += utf8(0xAC00);
+    for (const std::string& bad : bad_markers) {
+        std::string input = "x";
+        for (int n = 0; n < 7; ++n)
+            input += good;
+        input += bad;
+        for (int n = 0; n < 8; ++n)
+            input += good;
+        EXPECT_EQ(unfold_whole(input, {}, kernel()),
+                  (Unfolded{"x" + good_text + bad + good_text + utf8(0xAC00)}))
+            << bad;
+        for (const auto options : all_unfold_options)
+            EXPECT_EQ(unfold_whole(input, options, kernel()), reference_unfold(input, options))
+                << bad;
+    }
 }
 
 HANFOLD_ON_EVERY_KERNEL(UnfoldGroupRuns);

@@ -397,6 +397,35 @@ TEST_P(Utf8Differential, FinalJamoAfterEverySyllableOfProse) {
     }
 }
 
+// The edges of the syllable path's test of a chunk, each piece at every
+// place of two chunks of syllables without a final: the scalars just
+// outside the syllables and the first and last syllables among them, and a
+// final jamo after ASCII (after a syllable with a final too), which ends a
+// chunk of syllables or begins the next, and stands alone.
+TEST_P(Utf8Differential, EdgesOfChunksOfSyllables) {
+    std::string syllables;
+    for (char32_t n = 0; n < 45; ++n)
+        syllables += utf8(0xAC00 + 28 * n);
+    const std::string pieces[] = {utf8(0xABFF),
+                                  utf8(0xAC00),
+                                  utf8(0xD7A3),
+                                  utf8(0xD7A4),
+                                  "d" + utf8(0x11A8),
+                                  "dd" + utf8(0x11A8),
+                                  utf8(0xAC04) + "d" + utf8(0x11A8)};
+    for (const std::string& piece : pieces)
+        for (std::size_t lead_in = 1; lead_in <= 3; ++lead_in)
+            for (std::size_t at = 0; at <= 45; ++at) {
+                const std::string input = std::string(lead_in, 'a') + syllables.substr(0, 3 * at) +
+                                          piece + syllables.substr(3 * at);
+                for (const auto policy : {Unmapped::marker, Unmapped::hidden})
+                    ASSERT_EQ(convert_whole<Utf8Converter>(input, policy, kernel()),
+                              reference_convert_utf8(input, policy))
+                        << ::testing::PrintToString(piece) << " after " << lead_in << " + " << at
+                        << ", " << policy_name(policy);
+            }
+}
+
 HANFOLD_ON_EVERY_KERNEL(Utf8Differential);
 
 // ---- The pipeline: uhanfold writes what iconv -f UTF-8 -t EUC-KR | hanfold does --

@@ -6,7 +6,9 @@
 -- Files that a registered file reads are registered too, but for LaTeX's
 -- auxiliary files, packages and files of the TeX trees. Node filters then
 -- give Hangul its spacing: narrow word spaces, a little glue between
--- syllables where a line may break, punctuation from the Hangul font.
+-- syllables where a line may break, punctuation from the Hangul font, two
+-- columns for a wide character in the mono family. Glue that the author
+-- wrote is not theirs to change, and another Korean package stops them.
 local unfold = require("hanfold-unfold")
 
 local M = {}
@@ -32,20 +34,47 @@ function M.option(text)
         M.options[key] = value
     elseif (key == "serif" or key == "sans") and value and value ~= "" then
         M.options[key] = value
+    elseif key == "leading" and tonumber(value) and tonumber(value) >= 1 and tonumber(value) <= 3 then
+        M.options.leading = tonumber(value)
     elseif key == "main" or key == "korean" then
         M.options[key] = true
     else
         package_warning("Unknown option `" .. text .. "' ignored; the options are main, korean, " ..
-                            "jamo=letters|brackets, markers=convert|keep, serif=FONT, sans=FONT")
+                            "jamo=letters|brackets, markers=convert|keep, serif=FONT, sans=FONT, " ..
+                            "leading=FACTOR (1 to 3)")
         return
     end
 end
 
+-- The baselineskip as a multiple of the font size.
+function M.leading() return M.options.leading or 1.6 end
+
 -- ---- Syllable codes typed by hand -------------------------------------------
 
-local function kept_warning(typed)
+local function kept_warning(typed, file, line)
     package_warning(("%s, line %d: `%s' is no run of syllable codes; it is printed as typed"):format(
-        status.filename or "?", status.linenumber or 0, (typed:gsub("\n", " "))))
+        file or status.filename or "?", line or status.linenumber or 0, (typed:gsub("\n", " "))))
+end
+
+-- The groups that a rewrite kept as typed, warned of once the rewrite is
+-- final: a held text is rewritten again with every line that joins it.
+local pending_kept = {}
+local function note_kept(typed) pending_kept[#pending_kept + 1] = typed end
+
+-- Warns of the pending groups of `text', the raw lines from `first_line' on.
+local function warn_kept(file, first_line, text)
+    local from = 1
+    for _, typed in ipairs(pending_kept) do
+        local at = text:find(typed, from, true)
+        local line = first_line
+        if at then
+            local _, ends = text:sub(1, at):gsub("\n", "")
+            line = first_line + ends
+            from = at + #typed
+        end
+        kept_warning(typed, file, line)
+    end
+    pending_kept = {}
 end
 
 -- \hg{CODES} in text that was not rewritten, as in a UTF-8 document.
@@ -181,13 +210,18 @@ local function read_registered_line(name, line)
     end
     if not reader then
         reader = unfold.new({ jamo = M.options.jamo, markers = M.options.markers, plain = false,
-                              warn = kept_warning })
+                              warn = note_kept })
         readers[name] = reader
     end
     local last_blank = line:find("^[ \t]*$")
     local held = reader.held
+    if not held then reader.first_line = status.linenumber end
     local text = reader:line(line)
-    if text == nil then return "%" end
+    if text == nil then
+        pending_kept = {}
+        return "%"
+    end
+    warn_kept(name, reader.first_line, held and held .. "\n" .. line or line)
     if held then
         -- Lines joined to an open group: their line ends are spaces, and a
         -- blank line that ended the wait still ends the paragraph.
@@ -203,7 +237,9 @@ local function read_line(line)
     local ended = readers[last_file]
     if last_file ~= name and ended and ended.held then
         -- The file ended inside a group: what it held comes before this line.
+        local held = ended.held
         before = ended:finish():gsub("\n", " ") .. " "
+        warn_kept(last_file, ended.first_line, held)
     end
     local text = read_registered_line(name, line)
     if before == "" then return text end
@@ -235,11 +271,15 @@ for _, c in utf8.codes("‘“（〔［｛〈《「『【〝") do opening[c] = t
 local hangul_punctuation = {}
 for _, c in utf8.codes("‘’“”…‥·※〃") do hangul_punctuation[c] = true end
 
+local function font_data(f)
+    return fonts and fonts.hashes and fonts.hashes.identifiers[f] or font.getfont(f)
+end
+
 local font_characters = {}
 local function has_char(f, c)
     local characters = font_characters[f]
     if characters == nil then
-        local data = fonts and fonts.hashes and fonts.hashes.identifiers[f] or font.getfont(f)
+        local data = font_data(f)
         characters = data and data.characters or false
         font_characters[f] = characters
     end
@@ -250,11 +290,45 @@ local font_sizes = {}
 local function font_size(f)
     local size = font_sizes[f]
     if not size then
-        local data = fonts and fonts.hashes and fonts.hashes.identifiers[f] or font.getfont(f)
+        local data = font_data(f)
         size = data and data.size or tex.sp("10pt")
         font_sizes[f] = size
     end
     return size
+end
+
+local function font_features(f)
+    local data = font_data(f)
+    local specification = data and data.specification
+    return specification and specification.features and specification.features.normal or {}
+end
+
+-- Monospaced fonts: "latin" for a monospaced font, "hangul" for the mono
+-- family's Hangul fallback (marked by the feature hanfoldmono), whose wide
+-- characters are set two columns wide; the column of a "latin" one.
+local mono_kinds, mono_columns = {}, {}
+local function mono_kind(f)
+    local kind = mono_kinds[f]
+    if kind == nil then
+        local data = font_data(f) or {}
+        local rawdata = data.shared and data.shared.rawdata
+        kind = false
+        if font_features(f).hanfoldmono then
+            kind = "hangul"
+        elseif rawdata and rawdata.metadata and rawdata.metadata.monospaced and data.parameters then
+            kind = "latin"
+            mono_columns[f] = data.parameters.space / (data.size or tex.sp("10pt"))
+        end
+        mono_kinds[f] = kind
+    end
+    return kind
+end
+
+-- The column of the mono family, as a share of the font size, from the
+-- last monospaced Latin font seen.
+local mono_column = 0.525
+function M.mono_family(f)
+    if mono_kind(f) == "latin" then mono_column = mono_columns[f] end
 end
 
 -- The nearest glyph before or after n, past kerns and penalties, and past
@@ -268,10 +342,13 @@ local function near_glyph(n, step, far)
     return n and n.id == glyph_id and n or nil
 end
 
--- The nearest glyph that is no such punctuation, as near_glyph goes.
-local function beyond_punctuation(n, step)
-    repeat n = near_glyph(n, step, true) until not (n and hangul_punctuation[n.char])
-    return n
+-- The wide character that punctuation stands among, past other such
+-- punctuation and digits: 運 for the dot of "3 · 1運動".
+local function wide_neighbour(n, step)
+    repeat
+        n = near_glyph(n, step, true)
+    until not (n and (hangul_punctuation[n.char] or (n.char >= 0x30 and n.char <= 0x39)))
+    return n and is_wide(n.char) and n or nil
 end
 
 local function in_hangul_font(g)
@@ -306,6 +383,7 @@ end
 
 M.gap_attribute = luatexbase.new_attribute("hanfold_gap")
 M.space_attribute = luatexbase.new_attribute("hanfold_space")
+local column_attribute = luatexbase.new_attribute("hanfold_column")
 
 -- Glue between syllables: a last resort, far below a word space; the
 -- penalty and the word spaces' stretch keep most line ends at word spaces.
@@ -313,11 +391,58 @@ local gap_stretch, gap_shrink = 0.002, 0.002 -- of the font size
 -- A word space beside Hangul, in proportion to the Hangul size.
 local space_width, space_stretch, space_shrink = 0.225, 0.2, 0.08
 
+-- The Hangul fonts behind each fallback name, for the warnings.
+M.fallback_fonts = {}
+
+-- Another Korean package sets the spacing of Hangul: this one leaves it.
+local spacing_stopped = false
+function M.other_korean_package(name)
+    if spacing_stopped then return end
+    spacing_stopped = true
+    package_warning(("The package %s is loaded and sets the spacing of Hangul; hanfold leaves " ..
+                         "Hangul spacing, its punctuation and code columns to it"):format(name))
+end
+
 local reported_missing = {}
+local function report_missing(n)
+    local f = font_data(n.font) or {}
+    local name = f.fullname or f.name or "?"
+    local key = name .. "\0" .. n.char
+    if reported_missing[key] then return end
+    reported_missing[key] = true
+    local fallback = M.fallback_fonts[font_features(n.font).fallback]
+    package_warning(("No font has the character %s (U+%04X): not in %s%s"):format(utf8.char(n.char), n.char,
+        name, fallback and " nor in " .. table.concat(fallback, ", ") or ""))
+end
+
+-- The font to set punctuation c in among CJK text: the Hangul font of a
+-- neighbour, else the font of another wide neighbour.
+local function punctuation_font(n, c)
+    if mono_kind(n.font) then return nil end
+    local neighbours = {}
+    for _, step in ipairs({ "prev", "next" }) do neighbours[#neighbours + 1] = wide_neighbour(n, step) end
+    for _, g in ipairs(neighbours) do
+        if is_hangul(g.char) and has_char(g.font, c) then return g.font end
+    end
+    for _, g in ipairs(neighbours) do
+        if has_char(g.font, c) then return g.font end
+    end
+end
+
+-- A wide character of the mono family's Hangul font, widened to two columns.
+local function set_in_columns(head, n)
+    if node.has_attribute(n, column_attribute) then return head end
+    node.set_attribute(n, column_attribute, 1)
+    local room = math.floor(2 * mono_column * font_size(n.font) + 0.5) - n.width
+    local left, right = node.new("kern", 1), node.new("kern", 1)
+    left.kern, right.kern = room // 2, room - room // 2
+    head = node.insert_before(head, n, left)
+    return (node.insert_after(head, n, right))
+end
 
 local function hangul_spacing(head)
-    -- Punctuation beside Hangul into the Hangul font, apostrophes put back,
-    -- characters that no font has reported.
+    -- Punctuation among CJK text into the Hangul font, apostrophes put
+    -- back, characters that no font has reported.
     for n in node.traverse_id(glyph_id, head) do
         local c = n.char
         if c == 0x2019 then
@@ -328,28 +453,28 @@ local function hangul_spacing(head)
                 end
             end
         end
-        if hangul_punctuation[c] then
-            local neighbour = beyond_punctuation(n, "prev")
-            if not (neighbour and is_hangul(neighbour.char)) then neighbour = beyond_punctuation(n, "next") end
-            if neighbour and is_hangul(neighbour.char) and neighbour.font ~= n.font and
-                has_char(neighbour.font, c) then
-                n.font = neighbour.font
-            end
+        if hangul_punctuation[c] and not spacing_stopped then
+            n.font = punctuation_font(n, c) or n.font
         end
-        if not has_char(n.font, n.char) and not reported_missing[n.char] then
-            reported_missing[n.char] = true
-            package_warning(("No font has the character %s (U+%04X)"):format(utf8.char(n.char), n.char))
-        end
+        if mono_kind(n.font) == "latin" then mono_column = mono_columns[n.font] end
+        if not has_char(n.font, n.char) then report_missing(n) end
     end
-    -- Word spaces beside Hangul, and breaks between wide characters.
+    if spacing_stopped then return head end
+    -- Word spaces beside Hangul, breaks between wide characters, wide
+    -- characters of the mono family in two columns. Glue that the author
+    -- wrote (\hfill, \hspace, \quad) is left as it is.
     local n = head
     while n do
         local following = n.next
         local id = n.id
         if id == glyph_id then
             local c = n.char
-            if following and following.id == glyph_id and is_wide(c) and is_wide(following.char) and
-                not closing[following.char] and not opening[c] then
+            local mono = mono_kind(n.font)
+            if mono == "hangul" and is_wide(c) then
+                head = set_in_columns(head, n)
+            elseif following and following.id == glyph_id and is_wide(c) and is_wide(following.char) and
+                not closing[following.char] and not opening[c] and not mono and
+                not mono_kind(following.font) then
                 local size = font_size(n.font)
                 local penalty = node.new("penalty")
                 penalty.penalty = 150
@@ -359,12 +484,12 @@ local function hangul_spacing(head)
                 head = node.insert_after(head, n, penalty)
                 head = node.insert_after(head, penalty, glue)
             end
-        elseif id == glue_id and (n.subtype == spaceskip or n.subtype == xspaceskip or n.subtype == 0) and
+        elseif id == glue_id and (n.subtype == spaceskip or n.subtype == xspaceskip) and
             not node.has_attribute(n, M.gap_attribute) then
             local before, after = near_glyph(n, "prev"), near_glyph(n, "next")
             local hangul = (before and ends_hangul_word(before) and before) or
                                (after and in_hangul_font(after) and after)
-            if hangul and before and after then
+            if hangul and before and after and not mono_kind(before.font) and not mono_kind(after.font) then
                 local size = font_size(hangul.font)
                 node.setglue(n, math.floor(size * space_width), math.floor(size * space_stretch),
                              math.floor(size * space_shrink), 0, 0)

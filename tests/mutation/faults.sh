@@ -77,6 +77,16 @@ fault utf8-slot-close-before-syllable test avx512 "$utf8_tests" convert/kernels/
     'out += static_cast<std::size_t>(group_open) & ~syllables & 1U;' \
     'out += static_cast<std::size_t>(group_open) & 1U;'
 
+fault utf8-syllable-path-past-the-last test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+    "avx512 UTF-8 syllable path: U+D7A4, one past the last syllable, is taken for a syllable, and writes a NUL among its letters" \
+    'static_cast<short>(tables::syllable_count))) != lanes' \
+    'static_cast<short>(tables::syllable_count + 1))) != lanes'
+
+fault utf8-syllable-path-final-after-ascii test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+    "avx512 UTF-8 syllable path: a chunk that ends in ASCII is taken as ending in a syllable without a final where its last three bytes decode as one (a syllable with a final, then \"d\"), so a final jamo after it joins the ASCII" \
+    'takes_final = takes_final & ends_in_syllable;' \
+    ''
+
 unfold_group_tests='Kernels/UnfoldGroupRuns.*'
 
 fault bracket-closed-too-far test - "$unfold_group_tests" convert/tarnel_groups.hpp \
@@ -104,7 +114,32 @@ fault bracket-stop test avx512 "$unfold_group_tests" convert/tarnel_groups_avx51
     "byte != '\\\\' && byte != '[' && byte != '<' && byte != ']' &&" \
     "byte != '\\\\' && byte != '[' && byte != '<' &&"
 
+fault marker-digit-past-f test avx512 "$unfold_group_tests" convert/tarnel_groups_avx512.cpp \
+    "avx512 runs of markers: a \"g\" is taken as a hex digit, so \"[0xb0ag]\" among eight markers becomes a character" \
+    "_mm512_sub_epi8(digits, _mm512_set1_epi8('a')), _mm512_set1_epi8(5));" \
+    "_mm512_sub_epi8(digits, _mm512_set1_epi8('a')), _mm512_set1_epi8(6));"
+
 fault angle-before-blank-passed test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
     "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
     "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '['))" \
     "(byte == '[' ? p[1] != '0' : p[1] != '['))"
+
+fault control-word-h-dropped-at-end test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
+    "scan: input that ends in \"\\h\" or \"\\hg\" waits for a next block that never comes, and loses them" \
+    "if (next == 'h' && left < 4 && !at_end && (left < 3 || p[2] == 'g'))" \
+    "if (next == 'h' && left < 4 && (left < 3 || p[2] == 'g'))"
+
+fault scalar-10000-in-three-bytes test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
+    "scan: the marker [U+10000] is written as three bytes of UTF-8, not four" \
+    '} else if (scalar < 0x10000) {' \
+    '} else if (scalar <= 0x10000) {'
+
+fault short-write-restarts test - 'Faults.*' driver/filter.cpp \
+    "output: after a short write to a non-blocking output, the rest is written from the start of the buffer again" \
+    $'        data += written;\n' \
+    ''
+
+fault read-waits-for-output test - 'Faults.*' driver/filter.cpp \
+    "input: a non-blocking input that has nothing yet is waited on for room to write, which a pipe's reading end never has: nothing comes out until the writer closes" \
+    '(would_block() && wait_for(fd, POLLIN))' \
+    '(would_block() && wait_for(fd, POLLOUT))'
