@@ -77,12 +77,12 @@ fault utf8-slot-close-before-syllable test avx512 "$utf8_tests" convert/kernels/
     'out += static_cast<std::size_t>(group_open) & ~syllables & 1U;' \
     'out += static_cast<std::size_t>(group_open) & 1U;'
 
-fault utf8-syllable-path-past-the-last test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+fault utf8-syllable-path-past-the-last test avx512 "$utf8_tests" convert/kernels/avx512/utf8_syllables.hpp \
     "avx512 UTF-8 syllable path: U+D7A4, one past the last syllable, is taken for a syllable, and writes a NUL among its letters" \
     'static_cast<short>(tables::syllable_count))) != lanes' \
     'static_cast<short>(tables::syllable_count + 1))) != lanes'
 
-fault utf8-syllable-path-final-after-ascii test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+fault utf8-syllable-path-final-after-ascii test avx512 "$utf8_tests" convert/kernels/avx512/utf8_syllables.hpp \
     "avx512 UTF-8 syllable path: a chunk that ends in ASCII is taken as ending in a syllable without a final where its last three bytes decode as one (a syllable with a final, then \"d\"), so a final jamo after it joins the ASCII" \
     'takes_final = takes_final & ends_in_syllable;' \
     ''
