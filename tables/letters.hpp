@@ -11,6 +11,10 @@ namespace hanfold::tables {
 
 // Indexed like Unicode's conjoining jamo: initial i is U+1100 + i, medial v is
 // U+1161 + v, final t (1..27) is U+11A7 + t; final 0 is "no final".
+inline constexpr char32_t first_initial_jamo = 0x1100;
+inline constexpr char32_t first_medial_jamo = 0x1161;
+inline constexpr char32_t final_jamo_base = 0x11A7; // final t is final_jamo_base + t
+
 inline constexpr std::array<std::string_view, 19> initial_letters = {
     "g", "G", "n", "d", "D", "r", "m", "b", "B", "s", "S", "'", "j", "J", "c", "k", "t", "p", "h"};
 

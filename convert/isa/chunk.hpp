@@ -12,16 +12,19 @@ namespace hanfold {
 
 inline constexpr std::size_t chunk_size = 64;
 
+// The bits of a chunk's mask at its even bytes, and at its odd ones.
+inline constexpr std::uint64_t even_bytes_mask = 0x5555555555555555U;
+inline constexpr std::uint64_t odd_bytes_mask = ~even_bytes_mask;
+
 // The bits of a chunk's high-bit mask where a code begins, for a chunk that
 // begins a token: within each run of high bytes, the first and every second
 // byte after it. A run that begins at an odd place is found with one add,
 // whose carry runs through it and out of its end; a code that begins at the
 // chunk's last byte takes the first byte after the chunk.
 constexpr std::uint64_t lead_bytes(std::uint64_t high) {
-    constexpr std::uint64_t even_places = 0x5555555555555555U;
     const std::uint64_t run_starts = high & ~(high << 1);
-    const std::uint64_t from_odd = ((high + (run_starts & ~even_places)) ^ high) & high;
-    return (from_odd & ~even_places) | (high & ~from_odd & even_places);
+    const std::uint64_t from_odd = ((high + (run_starts & odd_bytes_mask)) ^ high) & high;
+    return (from_odd & odd_bytes_mask) | (high & ~from_odd & even_bytes_mask);
 }
 
 // Where the token after the one at byte `at` of a chunk begins: one byte on,

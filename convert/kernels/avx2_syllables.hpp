@@ -1,13 +1,11 @@
 // A chunk of 32 syllables in the AVX2 and AVX-512 kernels: the place of
-// each code in the table of the 2,350 syllables' texts (syllable_texts.hpp)
-// comes from the vector unit, one multiply-add of each lead and second byte,
-// and each text is one 8-byte load and store. The table (18 KiB, eight bytes
-// a syllable) stays in the first-level cache, where the token tables, by
-// token id and twice as wide, are read from the second; and no token id is
-// looked up first. Four codes to a gather (vpgatherdq) ran slower than these
-// loads on Zen 5, and so did a chunk of syllables and ASCII built in slots
-// of 8 bytes a byte, both by gathers and by these loads, against the
-// kernel's walk code by code.
+// each code in the table of the 2,350 syllables' spellings
+// (ks_syllable_spellings.hpp) comes from the vector unit, one multiply-add of
+// each lead and second byte, and each spelling is one 8-byte load and store.
+// The table (18 KiB, eight bytes a syllable) stays in the first-level cache,
+// where the token tables, by token id and twice as wide, are read from the
+// second; and no token id is looked up first. Scalar loads, not gathers:
+// bench/results.md has the gathers tried.
 //
 // Included by the AVX2 and AVX-512 kernels inside their instruction-set
 // regions.
@@ -18,8 +16,8 @@
 #include <cstring>
 #include <immintrin.h>
 
+#include "ks_syllable_spellings.hpp"
 #include "letters.hpp"
-#include "syllable_texts.hpp"
 
 namespace hanfold {
 namespace {
@@ -49,9 +47,9 @@ inline __m256i avx2_widened(const unsigned char* p) {
                            avx2_text_places(avx2_widened(in + 16 * quarter)));
 #pragma GCC unroll 32
     for (std::size_t n = 1; n < 32; ++n) {
-        const std::uint64_t text = kernels::syllable_texts.texts[places[n]];
+        const std::uint64_t text = kernels::ks_syllable_spellings.spellings[places[n]];
         std::memcpy(out, &text, sizeof text);
-        out += text >> kernels::text_length_shift;
+        out += text >> kernels::spelling_length_shift;
     }
     return out;
 }

@@ -14,8 +14,8 @@
 
 #include "isa/chunk.hpp"
 #include "kernel.hpp"
+#include "ks_syllable_spellings.hpp"
 #include "ks_token.hpp"
-#include "syllable_texts.hpp"
 #include "target.hpp"
 #include "tarnel_writer.hpp"
 #include "token_table.hpp"

@@ -22,12 +22,12 @@ fault group-left-open test avx512 "$kernel_tests" convert/tarnel_writer.hpp \
     $'        out = put_group_end(out);\n        switch (policy_) {\n' \
     $'        if (policy_ == Unmapped::hidden)\n            return out;\n        out = put_group_end(out);\n        switch (policy_) {\n'
 
-fault five-letter-text-cut test avx2 "$kernel_tests" convert/kernels/syllable_texts.hpp \
+fault five-letter-text-cut test avx2 "$kernel_tests" convert/kernels/ks_syllable_spellings.hpp \
     "avx2 and avx512, a chunk of 32 syllables: a syllable of five letters after the chunk's first code loses its last letter" \
-    'std::uint64_t{text.count} << text_length_shift;' \
-    'std::uint64_t{text.count - (text.count == 5)} << text_length_shift;'
+    'std::uint64_t{text.count} << spelling_length_shift;' \
+    'std::uint64_t{text.count - (text.count == 5)} << spelling_length_shift;'
 
-fault group-end-after-five-letters test avx512 "$kernel_tests" convert/kernels/syllable_texts.hpp \
+fault group-end-after-five-letters test avx512 "$kernel_tests" convert/kernels/ks_syllable_spellings.hpp \
     "segment walk: a syllable of five letters that ASCII follows closes its group with a NUL in place of the \"}\"" \
     'std::uint64_t{tarnel::group_end} << (8 * text.count)' \
     'std::uint64_t{tarnel::group_end} << (8 * (text.count + (text.count == 5)))'

@@ -18,7 +18,7 @@
 #include "isa/chunk.hpp"
 #include "isa/chunk_ops.hpp"
 #include "kernels/kernel.hpp"
-#include "kernels/syllable_texts.hpp"
+#include "kernels/ks_syllable_spellings.hpp"
 #include "kernels/walk_chunks.hpp"
 #include "kernels/walk_sizes.hpp"
 #include "ks_syllables.hpp"
@@ -108,9 +108,10 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
             std::memcpy(out + run, tarnel::group_start.data(), tarnel::group_start.size());
             const std::size_t text_at = run + (bits & entry_form_bit);
             const std::uint64_t text =
-                kernels::syllable_texts.texts[kernels::syllable_text_place(in[lead], in[lead + 1])];
+                kernels::ks_syllable_spellings
+                    .spellings[kernels::ks_spelling_place(in[lead], in[lead + 1])];
             std::memcpy(out + text_at, &text, sizeof text);
-            out += text_at + (text >> kernels::text_length_shift) + (bits & entry_closes_bit);
+            out += text_at + (text >> kernels::spelling_length_shift) + (bits & entry_closes_bit);
         } else {
             out = copy_run<Isa>(out, in + at, run);
             const bool group_open = (bits & entry_form_bit) == 0;

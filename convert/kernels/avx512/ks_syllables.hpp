@@ -138,8 +138,8 @@ inline SlotMasks slot_masks(const unsigned char* in, std::uint64_t high, bool gr
     masks.opens = syllables & ~before;
     masks.closes_before = masks.ascii & before;
     masks.opens_after = masks.ascii & (syllables >> 1);
-    masks.even = static_cast<__mmask32>(_pext_u64(syllables, 0x5555555555555555U));
-    masks.odd = static_cast<__mmask32>(_pext_u64(syllables, 0xAAAAAAAAAAAAAAAAU));
+    masks.even = static_cast<__mmask32>(_pext_u64(syllables, even_bytes_mask));
+    masks.odd = static_cast<__mmask32>(_pext_u64(syllables, odd_bytes_mask));
     return masks;
 }
 
@@ -156,9 +156,9 @@ struct EntryHalves {
 // The entries of the chunk's syllables: word lane j of the chunk is lane
 // j of the first 16 or of the second; any value where it holds no
 // syllable. Each entry is a scalar load, its place read back from a
-// store of the places and the entries read back as vectors: on Zen 5 as
-// fast as 16-lane gathers (vpgatherdd), which are slower on Intel and Zen
-// 4 and stall the walk behind them. A chunk of fewer than 32 high bytes
+// store of the places and the entries read back as vectors: gathers
+// (vpgatherdd) are slow on some CPUs and stall the walk behind them. A
+// chunk of fewer than 32 high bytes
 // has at most 16 codes, packed into one piece of 16 and spread back by
 // two expands.
 inline EntryHalves slot_entries(const unsigned char* in, const SlotMasks& masks,

@@ -87,8 +87,8 @@ inline Utf8SyllableChunk utf8_syllable_chunk(const unsigned char* in, char* out,
     // Word lane j holds the sequence at byte 2j or 2j + 1 (no two share a
     // lane): its first two bytes, and its third in the low byte of a second
     // word.
-    const auto even = static_cast<__mmask32>(_pext_u64(syllables, 0x5555555555555555U));
-    const auto odd = static_cast<__mmask32>(_pext_u64(syllables, 0xAAAAAAAAAAAAAAAAU));
+    const auto even = static_cast<__mmask32>(_pext_u64(syllables, even_bytes_mask));
+    const auto odd = static_cast<__mmask32>(_pext_u64(syllables, odd_bytes_mask));
     const __m512i bytes = _mm512_loadu_si512(in);
     const __m512i first = _mm512_mask_blend_epi16(odd, bytes, _mm512_loadu_si512(in + 1));
     const __m512i third =
