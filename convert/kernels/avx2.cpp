@@ -22,8 +22,8 @@ bool has_avx2() {
 HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
 #include "avx2_syllables.hpp"
 #include "isa/avx2.hpp"
+#include "kernel_entry.hpp"
 #include "walk_chunks.hpp"
-#include "walk_utf8.hpp"
 
 namespace hanfold {
 namespace {
@@ -31,16 +31,13 @@ namespace {
 // A chunk of 32 syllables or of 32 Hanja codes is told by one range test and
 // taken whole, the syllables' texts placed by the vector unit.
 struct Avx2Kernel : Avx2 {
-    [[gnu::always_inline]] static bool put_code_chunk(const unsigned char* in, char*& out,
-                                                      TarnelWriter& writer) {
-        return put_code_chunk_by_rows<Avx2, avx2_put_syllables_after_syllable>(in, out, writer);
-    }
+    static constexpr auto put_code_chunk =
+        put_code_chunk_by_rows<Avx2, avx2_put_syllables_after_syllable>;
 };
 
 } // namespace
 
-extern const Kernel avx2_kernel = {"avx2", has_avx2, walk_chunks<Avx2Kernel>,
-                                   walk_utf8<Avx2Kernel>};
+extern const Kernel avx2_kernel = kernel_entry<Avx2Kernel>("avx2", has_avx2);
 extern const ChunkProbes avx2_probes = chunk_probes<Avx2>;
 
 } // namespace hanfold

@@ -3,8 +3,8 @@
 
 #if defined(HANFOLD_ISA_NEON)
 #include "isa/neon.hpp"
+#include "kernel_entry.hpp"
 #include "walk_chunks.hpp"
-#include "walk_utf8.hpp"
 
 namespace hanfold {
 namespace {
@@ -13,8 +13,7 @@ struct NeonKernel : Neon {};
 
 } // namespace
 
-extern const Kernel neon_kernel = {"neon", runs_everywhere, walk_chunks<NeonKernel>,
-                                   walk_utf8<NeonKernel>};
+extern const Kernel neon_kernel = kernel_entry<NeonKernel>("neon", runs_everywhere);
 extern const ChunkProbes neon_probes = chunk_probes<Neon>;
 
 } // namespace hanfold

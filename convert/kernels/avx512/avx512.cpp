@@ -30,6 +30,7 @@ HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popc
 #include "isa/avx512.hpp"
 #include "isa/chunk_ops.hpp"
 #include "kernels/avx2_syllables.hpp"
+#include "kernels/kernel_entry.hpp"
 #include "kernels/walk_chunks.hpp"
 #include "kernels/walk_utf8.hpp"
 #include "ks_segments.hpp"
@@ -78,8 +79,8 @@ struct Avx512Kernel : Avx512 {
 
 } // namespace
 
-extern const Kernel avx512_kernel = {"avx512", avx512_runs_here, walk_ks_segments<Avx512Kernel>,
-                                     walk_utf8<Avx512Kernel>};
+extern const Kernel avx512_kernel =
+    kernel_entry<Avx512Kernel>("avx512", avx512_runs_here, walk_ks_segments<Avx512Kernel>);
 extern const ChunkProbes avx512_probes = chunk_probes<Avx512>;
 
 } // namespace hanfold
