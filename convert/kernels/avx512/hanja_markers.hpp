@@ -48,9 +48,10 @@ constexpr MarkerLayout make_marker_layout() {
     return layout;
 }
 
-constexpr MarkerLayout marker_layout = make_marker_layout();
+inline constexpr MarkerLayout marker_layout = make_marker_layout();
 
-constexpr std::uint64_t template_places = 0x8787878787878787U; // bytes 0, 1, 2 and 7 of eight
+inline constexpr std::uint64_t template_places =
+    0x8787878787878787U; // bytes 0, 1, 2 and 7 of eight
 
 // The markers of the 32 codes at `in`.
 [[gnu::always_inline]] inline char* spell_code_markers(const unsigned char* in, char* out) {

@@ -52,7 +52,7 @@ constexpr EntryPlaces make_entry_places() {
         entry.places[place] = static_cast<std::uint16_t>(place << entry_place_shift);
     return entry;
 }
-constexpr EntryPlaces entry_places = make_entry_places();
+inline constexpr EntryPlaces entry_places = make_entry_places();
 
 // The entries of a chunk's codes, packed by the mask of their leads: the
 // place (base + the lead's place in the chunk) with the bits of `forms`,
@@ -129,7 +129,7 @@ walk_entries(const std::uint16_t* entry, const std::uint16_t* entries_end, const
 }
 
 struct SegmentWalked {
-    KernelProgress progress;
+    KernelProgress progress{};
     TarnelWriter writer; // after the segment
 };
 

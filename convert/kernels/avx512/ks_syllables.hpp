@@ -26,7 +26,8 @@ namespace {
 struct LaneNumbers {
     alignas(64) std::uint32_t lanes[16];
 };
-constexpr LaneNumbers lane_numbers = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+inline constexpr LaneNumbers lane_numbers = {
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
 
 // The syllable path: a chunk of syllables and ASCII is written in the vector
 // unit. Each input byte gets a slot of 4 bytes, in which the bytes it writes
@@ -90,12 +91,12 @@ constexpr SyllableLayout make_syllable_layout() {
     return layout;
 }
 
-constexpr SyllableLayout syllable_layout = make_syllable_layout();
+inline constexpr SyllableLayout syllable_layout = make_syllable_layout();
 
 // What the syllable path did with a chunk.
 struct SyllableChunk {
-    std::size_t consumed; // 0: the chunk is not syllables and ASCII alone
-    char* out;
+    std::size_t consumed = 0; // 0: the chunk is not syllables and ASCII alone
+    char* out = nullptr;
     TarnelWriter writer;
 };
 

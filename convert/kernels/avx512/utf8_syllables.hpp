@@ -35,10 +35,10 @@ namespace {
 
 // What the UTF-8 syllable path did with a chunk.
 struct Utf8SyllableChunk {
-    std::size_t consumed; // 0: left to the walks
-    char* out;
+    std::size_t consumed = 0; // 0: left to the walks
+    char* out = nullptr;
     TarnelWriter writer;
-    bool takes_final; // the last character is a syllable without a final
+    bool takes_final = false; // the last character is a syllable without a final
 };
 
 // The marks of the path's slots, by `other` (below): the slot bytes that
