@@ -100,25 +100,39 @@ public:
         return write_unmapped_byte(put_group_end(out), byte, policy_);
     }
 
-    // `count` unmapped codes at `codes` at once, for a kernel that spells
-    // their markers in bulk: `spell_markers(out)` writes the markers of all
-    // of them, as put_unmapped_code would, and returns their end; the group
-    // and the other policies are the writer's.
-    template <typename SpellMarkers>
-    char* put_unmapped_codes(char* out, std::size_t count, SpellMarkers spell_markers) {
+    // `count` unmapped codes at once, for a kernel path that spells their
+    // markers in bulk: the group closed, and the geta marks or nothing
+    // written, as the policy asks; `spell_markers` says whether the path is
+    // to write the markers at `out` itself, as put_unmapped_code would. (A
+    // callback would be built for the baseline, out of the kernel's reach.)
+    struct UnmappedCodes {
+        char* out;
+        bool spell_markers;
+    };
+    UnmappedCodes put_unmapped_codes(char* out, std::size_t count) {
         out = put_group_end(out);
         switch (policy_) {
         case Unmapped::hidden:
-            return out;
+            break;
         case Unmapped::geta:
             for (std::size_t n = 0; n < count; ++n)
                 std::memcpy(out + n * sizeof tarnel::geta_mark, tarnel::geta_mark,
                             sizeof tarnel::geta_mark);
-            return out + count * sizeof tarnel::geta_mark;
+            return {out + count * sizeof tarnel::geta_mark, false};
         case Unmapped::marker:
-            break;
+            return {out, true};
         }
-        return spell_markers(out);
+        return {out, false};
+    }
+
+    // The marker of one code, for a path told by put_unmapped_codes to spell
+    // the markers: "[0xhhhh]".
+    static char* put_code_marker(char* out, unsigned lead, unsigned second) {
+        static constexpr char frame[tarnel::code_marker_size] = {'[', '0', 'x', 0, 0, 0, 0, ']'};
+        std::memcpy(out, frame, sizeof frame);
+        std::memcpy(out + tarnel::code_marker_start.size(), hex_pairs.of[lead], 2);
+        std::memcpy(out + tarnel::code_marker_start.size() + 2, hex_pairs.of[second], 2);
+        return out + sizeof frame;
     }
 
     // The end of the text: an open group is closed.

@@ -54,12 +54,20 @@ concept KsCodeChunkPath = requires(const unsigned char* in, char*& out, TarnelWr
     return out;
 }
 
+// The markers of the 32 codes of a chunk, one by one.
+[[gnu::always_inline]] inline char* spell_code_markers_one_by_one(const unsigned char* codes,
+                                                                  char* out) {
+    for (std::size_t at = 0; at < chunk_size; at += 2)
+        out = TarnelWriter::put_code_marker(out, codes[at], codes[at + 1]);
+    return out;
+}
+
 // A chunk of 32 codes that one range test finds to be syllables alone, one
 // group with nothing to test per token, or Hanja codes alone, every one
 // unmapped: taken whole, the syllables after the first by `put_rest(in,
-// out)`, and the Hanja codes by `spell_hanja(in, out, writer)` where the
-// kernel has one, else code by code. False for any other chunk.
-template <InstructionSet Isa, auto put_rest, auto spell_hanja = nullptr>
+// out)`, and the Hanja codes through the writer, their markers spelt by
+// `spell_markers(in, out)`. False for any other chunk.
+template <InstructionSet Isa, auto put_rest, auto spell_markers = spell_code_markers_one_by_one>
 [[gnu::always_inline]] inline bool put_code_chunk_by_rows(const unsigned char* in, char*& out,
                                                           TarnelWriter& writer) {
     if (all_codes_in<Isa>(in, syllable_leads_range)) {
@@ -67,12 +75,8 @@ template <InstructionSet Isa, auto put_rest, auto spell_hanja = nullptr>
         return true;
     }
     if (all_codes_in<Isa>(in, hanja_leads_range)) {
-        if constexpr (spell_hanja != nullptr) {
-            out = spell_hanja(in, out, writer);
-        } else {
-            for (std::size_t at = 0; at < chunk_size; at += 2)
-                out = writer.put_unmapped_code(out, in[at], in[at + 1]);
-        }
+        const auto [after_group, spell] = writer.put_unmapped_codes(out, chunk_size / 2);
+        out = spell ? spell_markers(in, after_group) : after_group;
         return true;
     }
     return false;

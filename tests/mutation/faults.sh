@@ -17,10 +17,10 @@
 kernel_tests='KernelEdges.*:Kernels/*:KernelChoice.ProgramsRunEveryKernelAlike'
 utf8_tests='Kernels/Utf8*:Cases/Utf8Case.*'
 
-fault group-left-open test avx512 "$kernel_tests" convert/tarnel_writer.hpp \
-    "avx512, -x: a group of syllables stays open across a chunk of 32 Hanja codes, and the syllables after them join it" \
+fault group-left-open test sse2 "$kernel_tests" convert/tarnel_writer.hpp \
+    "x86-64 kernels, -x: a group of syllables stays open across a chunk of 32 Hanja codes, and the syllables after them join it" \
     $'        out = put_group_end(out);\n        switch (policy_) {\n' \
-    $'        if (policy_ == Unmapped::hidden)\n            return out;\n        out = put_group_end(out);\n        switch (policy_) {\n'
+    $'        if (policy_ == Unmapped::hidden)\n            return {out, false};\n        out = put_group_end(out);\n        switch (policy_) {\n'
 
 fault five-letter-text-cut test avx2 "$kernel_tests" convert/kernels/ks_syllable_spellings.hpp \
     "avx2 and avx512, a chunk of 32 syllables: a syllable of five letters after the chunk's first code loses its last letter" \

@@ -45,14 +45,8 @@ struct Avx512Kernel : Avx512 {
     // codes spelled in the vector unit.
     [[gnu::always_inline]] static bool put_code_chunk(const unsigned char* in, char*& out,
                                                       TarnelWriter& writer) {
-        return put_code_chunk_by_rows<Avx512, avx2_put_syllables_after_syllable, spell_hanja>(
-            in, out, writer);
-    }
-
-    [[gnu::always_inline]] static char* spell_hanja(const unsigned char* in, char* out,
-                                                    TarnelWriter& writer) {
-        return writer.put_unmapped_codes(out, chunk_size / 2,
-                                         [in](char* to) { return spell_code_markers(in, to); });
+        return put_code_chunk_by_rows<Avx512, avx2_put_syllables_after_syllable,
+                                      spell_code_markers>(in, out, writer);
     }
 
     // A well-formed chunk of UTF-8: the syllable path, else the dense walk or
