@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "encoding_hint.hpp"
 #include "filter.hpp"
 #include "options.hpp"
 #include "tarnel_reader.hpp"
@@ -36,7 +37,11 @@ int main(int argc, char** argv) {
         return letter == 'j' || letter == 'm';
     });
     static hanfold::TarnelReader reader(options);
-    const int status = hanfold::run_filter(reader, STDIN_FILENO, STDOUT_FILENO);
+    static hanfold::InputSample sample;
+    hanfold::SampledConverter sampled(reader, sample);
+    const int status = hanfold::run_filter(sampled, STDIN_FILENO, STDOUT_FILENO);
+    hanfold::write_hint(
+        hanfold::tarnel_input_hint(hanfold::program_for_tarnel_input(sample.tally())));
     if (reader.problems() != 0)
         std::fprintf(stderr, "bad pairs or groups: %" PRIu64 ", the first at offset %" PRIu64 "\n",
                      reader.problems(), reader.first_problem_offset());

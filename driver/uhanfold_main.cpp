@@ -2,6 +2,7 @@
 // output, for every modern Hangul syllable.
 #include <unistd.h>
 
+#include "encoding_hint.hpp"
 #include "filter.hpp"
 #include "options.hpp"
 #include "utf8_reader.hpp"
@@ -20,5 +21,9 @@ constexpr const char* usage_lines[] = {
 int main(int argc, char** argv) {
     hanfold::require_kernel();
     hanfold::Utf8Converter converter(hanfold::parse_arguments(argc, argv, usage_lines));
-    return hanfold::run_filter(converter, STDIN_FILENO, STDOUT_FILENO);
+    static hanfold::InputSample sample;
+    hanfold::SampledConverter sampled(converter, sample);
+    const int status = hanfold::run_filter(sampled, STDIN_FILENO, STDOUT_FILENO);
+    hanfold::write_hint(hanfold::utf8_input_hint(hanfold::program_for_utf8_input(sample.tally())));
+    return status;
 }
