@@ -54,6 +54,7 @@ static_assert(syllable_parts(syllable_of(18, 20, 27)).initial == 18 &&
 // The Hangul block of KS C 5601: lead bytes B0..C8, trail bytes A1..FE.
 inline constexpr std::size_t ks_byte_first = 0xA1; // both bytes of a KS code lie in A1..FE
 inline constexpr std::size_t ks_byte_count = 94;
+inline constexpr std::size_t ks_byte_last = ks_byte_first + ks_byte_count - 1;
 // Every code with a lead byte from here to there and a second byte in A1..FE
 // is a syllable.
 inline constexpr unsigned first_syllable_lead = 0xB0;

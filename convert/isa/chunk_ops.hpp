@@ -1,8 +1,8 @@
 // The chunk primitives that an instruction set gives the walks, as a concept
-// (InstructionSet), and what the walks build from them, written once: the run
-// copies, whether a chunk is 32 codes of given rows, and the UTF-8 byte
-// classes and scalars of a chunk. The structs of portable.hpp, sse2.hpp,
-// avx2.hpp, avx512.hpp and neon.hpp are its instruction sets.
+// (InstructionSet), and what the walks build from them, written once: the
+// run copies and the UTF-8 byte classes and scalars of a chunk. The structs
+// of portable.hpp, sse2.hpp, avx2.hpp, avx512.hpp and neon.hpp are its
+// instruction sets.
 //
 // Included, like the walks, within a kernel's instruction-set region: what is
 // defined here is built for that instruction set alone.
@@ -71,13 +71,6 @@ char* copy_run(char* out, const unsigned char* from, std::size_t count) {
     for (std::size_t done = chunk_size; done < count; done += chunk_size)
         copy_ascii<Isa>(out + done, from + done, chunk_size);
     return out + count;
-}
-
-// Whether the 64 bytes at p are 32 codes whose leads lie in `leads` and
-// whose second bytes lie in A1..FE.
-template <InstructionSet Isa>
-bool all_codes_in(const unsigned char* p, ByteRange leads) {
-    return Isa::all_pairs_in_range(p, leads, ByteRange{0xA1, 0xFE});
 }
 
 // UTF-8's byte classes of the 64 bytes at p.

@@ -37,6 +37,7 @@ namespace {
 inline constexpr ByteRange syllable_leads_range = {tables::first_syllable_lead,
                                                    tables::last_syllable_lead};
 inline constexpr ByteRange hanja_leads_range = {tables::first_hanja_lead, tables::last_hanja_lead};
+inline constexpr ByteRange code_seconds_range = {tables::ks_byte_first, tables::ks_byte_last};
 
 // A kernel's path for a chunk of 32 codes (every byte high), which it takes
 // whole and returns true, or leaves to the token walk.
@@ -70,11 +71,11 @@ concept KsCodeChunkPath = requires(const unsigned char* in, char*& out, TarnelWr
 template <InstructionSet Isa, auto put_rest, auto spell_markers = spell_code_markers_one_by_one>
 [[gnu::always_inline]] inline bool put_code_chunk_by_rows(const unsigned char* in, char*& out,
                                                           TarnelWriter& writer) {
-    if (all_codes_in<Isa>(in, syllable_leads_range)) {
+    if (Isa::all_pairs_in_range(in, syllable_leads_range, code_seconds_range)) {
         out = put_rest(in, convert_ks_token(writer, out, in));
         return true;
     }
-    if (all_codes_in<Isa>(in, hanja_leads_range)) {
+    if (Isa::all_pairs_in_range(in, hanja_leads_range, code_seconds_range)) {
         const auto [after_group, spell] = writer.put_unmapped_codes(out, chunk_size / 2);
         out = spell ? spell_markers(in, after_group) : after_group;
         return true;
@@ -89,7 +90,7 @@ template <InstructionSet Isa>
 std::uint64_t syllable_leads(const unsigned char* chunk, std::uint64_t leads) {
     return leads &
            Isa::bytes_in_range(chunk, tables::first_syllable_lead, tables::last_syllable_lead) &
-           Isa::bytes_in_range(chunk + 1, 0xA1, 0xFE);
+           Isa::bytes_in_range(chunk + 1, tables::ks_byte_first, tables::ks_byte_last);
 }
 
 // One chunk from `in`, which begins a token, its high-bit mask `high`; `in`
