@@ -182,8 +182,8 @@ private:
     static char* write_unmapped_char(char* out, char32_t scalar, Unmapped policy);
     static char* write_unmapped_byte(char* out, unsigned byte, Unmapped policy);
 
-    // tarnel::lower_hex_pairs, defined out of line: the markers' loop
-    // compiles tighter from a table whose bytes the compiler cannot see.
+    // tarnel::lower_hex_pairs, as a plain array defined out of line: the
+    // markers' loop compiles tighter so.
     static const tarnel::HexPairs hex_pairs;
 
     Unmapped policy_;
