@@ -4,7 +4,9 @@
 # where msgunfmt (gettext) is installed, and runs the whole-process benchmark
 # on each, with each kernel forced beside the default; then uhanfold on them
 # in UTF-8, and hanunfold on hanfold's output for each, likewise.
-# Usage: bench/run.sh [MEGABYTES] [ROUNDS]
+# Each program runs at the default number of threads, and beside it at each
+# count that HANFOLD_BENCH_THREADS lists (default 1).
+# Usage: [HANFOLD_BENCH_THREADS="1 2 4 8"] bench/run.sh [MEGABYTES] [ROUNDS]
 set -eu
 size=${1:-256}
 rounds=${2:-5}
@@ -35,7 +37,17 @@ for kernel in $kernels; do
     utf8_others="$utf8_others $wrappers/uhanfold-$kernel"
     tarnel_others="$tarnel_others $wrappers/hanunfold-$kernel"
 done
-echo "kernels: $kernels (hanfold chose the last)"
+for threads in ${HANFOLD_BENCH_THREADS:-1}; do
+    for program in hanfold uhanfold hanunfold; do
+        printf '#!/bin/sh\nHANFOLD_THREADS=%s exec "%s" "$@"\n' "$threads" "$PWD/build/bench/$program" \
+            > "$wrappers/$program-threads-$threads"
+        chmod +x "$wrappers/$program-threads-$threads"
+    done
+    others="$others $wrappers/hanfold-threads-$threads"
+    utf8_others="$utf8_others $wrappers/uhanfold-threads-$threads"
+    tarnel_others="$tarnel_others $wrappers/hanunfold-threads-$threads"
+done
+echo "kernels: $kernels (hanfold chose the last); threads: the default and ${HANFOLD_BENCH_THREADS:-1}"
 kinds="realistic mixed syllables hanja"
 for kind in $kinds; do
     file="$corpus/$kind-$size.ks"

@@ -74,6 +74,10 @@ constexpr bool is_ascii_letter(unsigned byte) {
     return (byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z';
 }
 
+constexpr bool is_ascii_letter_or_digit(unsigned byte) {
+    return is_ascii_letter(byte) || (byte >= '0' && byte <= '9');
+}
+
 // ---- Writing characters -------------------------------------------------------------
 
 char* put_scalar(char* out, char32_t scalar) {
@@ -526,6 +530,52 @@ Context context_at(const unsigned char* from, const unsigned char* at, Context b
 
 constexpr std::size_t longest_marker = 10; // [U+10FFFF]
 
+// What the bytes from p tell of a construct there: yes, no, or not yet,
+// where the bytes up to the block's end do not decide it.
+enum class Found : std::uint8_t { no, yes, undecided };
+
+// Whether a Hangul group, a jamo transliteration or a marker begins at p.
+Found construct_at(const unsigned char* p, const unsigned char* end, bool at_end) {
+    const auto left = static_cast<std::size_t>(end - p);
+    if (left < tables::longest_jamo && !at_end)
+        return Found::undecided;
+    if (left >= 4 && std::memcmp(p, "\\hg{", 4) == 0)
+        return Found::yes;
+    if (left < 3 || (*p != '[' && *p != '<'))
+        return Found::no;
+    const auto* close = static_cast<const unsigned char*>(
+        std::memchr(p + 1, *p == '[' ? ']' : '>', std::min(left, tables::longest_jamo) - 1));
+    if (close == nullptr)
+        return Found::no;
+    if (tables::jamo_index(reinterpret_cast<const char*>(p),
+                           static_cast<std::size_t>(close - p + 1)) >= 0)
+        return Found::yes;
+    return *p == '[' && marker_character(p, close) >= 0 ? Found::yes : Found::no;
+}
+
+// Whether the "</word>" of the "<word>" from p to `close` follows later on
+// its line, within the reach.
+Found closed_on_its_line(const unsigned char* p, const unsigned char* close,
+                         const unsigned char* end, bool at_end) {
+    const unsigned char* const from = close + 1;
+    const std::size_t reach =
+        std::min(static_cast<std::size_t>(end - from), TarnelReader::closing_tag_reach);
+    const auto* line_end = static_cast<const unsigned char*>(std::memchr(from, '\n', reach));
+    if (line_end == nullptr && reach < TarnelReader::closing_tag_reach && !at_end)
+        return Found::undecided;
+    const unsigned char* const stop = line_end != nullptr ? line_end : from + reach;
+    const auto word = static_cast<std::size_t>(close - p - 1);
+    for (const unsigned char* q = from; static_cast<std::size_t>(stop - q) >= word + 3; ++q) {
+        q = static_cast<const unsigned char*>(
+            std::memchr(q, '<', static_cast<std::size_t>(stop - q)));
+        if (q == nullptr || static_cast<std::size_t>(stop - q) < word + 3)
+            break;
+        if (q[1] == '/' && std::memcmp(q + 2, p + 1, word) == 0 && q[word + 2] == '>')
+            return Found::yes;
+    }
+    return Found::no;
+}
+
 // "[0x", four more bytes and "]" at p, which has eight bytes: one compare.
 bool is_ks_marker(const unsigned char* p) {
     constexpr std::uint64_t frame = 0xFF00000000FFFFFFU;
@@ -617,6 +667,14 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
     const unsigned char* copied = p;       // plain text before this is written
     const unsigned char* context_from = p; // the look back for "[" stops here
     Context context = context_;            // the context at context_from
+    // Where the byte before ends a pair or a control sequence, not text.
+    const unsigned char* markup_end = nullptr;
+    // Whether the byte before `at` is an ASCII letter or digit of the text.
+    const auto word_before = [&](const unsigned char* at) {
+        if (at == markup_end)
+            return false;
+        return at == begin ? word_before_ : is_ascii_letter_or_digit(at[-1]);
+    };
     // Plain text up to `to`; a short run in one 16-byte copy where the
     // bytes are there (the room has the slack).
     const auto write_plain = [&](const unsigned char* to) {
@@ -634,6 +692,10 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         copied = next;
         context_from = next;
         context = Context::text;
+    };
+    const auto is_jamo = [&](const unsigned char* close) {
+        return tables::jamo_index(reinterpret_cast<const char*>(p),
+                                  static_cast<std::size_t>(close - p + 1)) >= 0;
     };
     // The compatibility jamo of a transliteration from p to `close`, if it is one.
     const auto put_jamo = [&](const unsigned char* close) {
@@ -658,6 +720,7 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
         in_control_word_ = false;
         context_from = p;
         context = Context::after_markup;
+        markup_end = p;
     }
 
     for (;;) {
@@ -684,11 +747,17 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                     tables::sjis_pair_texts[tables::sjis_pair_slot(p[0], p[1])];
                 std::memcpy(out, &text, sizeof text);
                 out += text.length & tables::utf8_length_mask;
-                if ((text.length & tables::not_a_character) != 0)
+                // A bad lead stands alone: its next byte is read afresh, so
+                // no ASCII byte goes into the U+FFFD.
+                if ((text.length & tables::not_a_character) != 0) {
                     note_problem(offset + static_cast<std::uint64_t>(p - begin));
-                p += 2;
+                    p += 1;
+                } else {
+                    p += 2;
+                }
             } while (end - p >= 2 && *p >= 0x80 && p[1] != '\n');
             done_with(p);
+            markup_end = p;
             continue;
         }
 
@@ -757,10 +826,11 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 ++p;
                 continue;
             }
-            if (!is_ascii_letter(next)) { // a control symbol, "\\" among them
+            if (!is_ascii_letter(next)) { // a control symbol; "\\\\" takes only a length
                 p += 2;
                 context_from = p;
-                context = Context::after_markup;
+                context = next == '\\' ? Context::text : Context::after_markup;
+                markup_end = p;
                 continue;
             }
             if (next == 'h' && left < 4 && !at_end && (left < 3 || p[2] == 'g'))
@@ -775,6 +845,7 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
             }
             context_from = p;
             context = Context::after_markup;
+            markup_end = p;
             continue;
         }
 
@@ -823,10 +894,19 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                     }
                     continue;
                 }
+                // After markup, a "[" is LaTeX's unless a group, a
+                // transliteration or a marker follows it directly.
                 const auto size = static_cast<std::size_t>(close - p + 1);
-                if (!options_.keep_jamo && size <= tables::longest_square_jamo &&
-                    context_at(context_from, p, context) == Context::text && put_jamo(close))
-                    continue;
+                if (!options_.keep_jamo && size <= tables::longest_square_jamo && !word_before(p) &&
+                    is_jamo(close)) {
+                    const Found text = context_at(context_from, p, context) == Context::text
+                                           ? Found::yes
+                                           : construct_at(close + 1, end, at_end);
+                    if (text == Found::undecided)
+                        break;
+                    if (text == Found::yes && put_jamo(close))
+                        continue;
+                }
             }
             ++p;
             continue;
@@ -839,13 +919,19 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
                 static_cast<const unsigned char*>(std::memchr(p + 1, '>', reach - 1));
             if (close == nullptr && left < tables::longest_jamo && !at_end)
                 break;
-            if (close != nullptr && put_jamo(close))
-                continue;
+            if (close != nullptr && !word_before(p) && is_jamo(close)) {
+                const Found tag = closed_on_its_line(p, close, end, at_end);
+                if (tag == Found::undecided)
+                    break;
+                if (tag == Found::no && put_jamo(close))
+                    continue;
+            }
         }
         ++p;
     }
     write_plain(p);
     context_ = context_at(context_from, p, context);
+    word_before_ = word_before(p);
     out_ref = out;
     return p;
 }

@@ -3,15 +3,19 @@
 //
 // - a byte of 0x80 or more always begins a pair with the byte after it,
 //   before anything else is read: the KS character of a pair that hanfold
-//   writes, else the JIS X 0208 character, else U+FFFD;
+//   writes, else the JIS X 0208 character; a byte that makes no pair is
+//   U+FFFD alone, and the byte after it is read afresh;
 // - \hg{CODES} becomes its syllables; a group whose letters are no run of
 //   syllable codes, or that runs past the group limit, is written as typed;
 // - [0xhhhh] becomes the KS character of that code and [U+XXXX] that
 //   scalar, where there is one (both as hanfold and uhanfold write them);
-// - a jamo transliteration becomes the compatibility jamo, except a "["
-//   that LaTeX takes for an optional argument: one after a control
-//   sequence, or after a "]" or "}" of LaTeX's own, with blanks (spaces,
-//   tabs, carriage returns and at most one line feed) or nothing between;
+// - a jamo transliteration becomes the compatibility jamo, except one right
+//   after an ASCII letter or digit of the text, a "<word>" that a "</word>"
+//   closes later on its line, and a "[" that LaTeX takes for an optional
+//   argument: one after a control sequence other than "\\", or after a "]"
+//   or "}" of LaTeX's own, with blanks (spaces, tabs, carriage returns and
+//   at most one line feed) or nothing between, unless a group, a
+//   transliteration or a marker follows it directly;
 // - everything else is written unchanged.
 //
 // A pair, group, marker, transliteration or control word cut at the end of
@@ -43,16 +47,21 @@ public:
     static constexpr std::size_t carry_capacity = default_group_limit + 64;
 
     // Room that convert() may need for `size` bytes of input: at most three
-    // output bytes for two input bytes, for what waited from the last block
-    // too, and the slack of 4-byte stores. finish() needs max_finish_output.
+    // output bytes for each input byte (a bad lead alone is U+FFFD), for
+    // what waited from the last block too, and the slack of 4-byte stores.
+    // finish() needs max_finish_output.
     static constexpr std::size_t max_output(std::size_t size) {
-        return 2 * (size + carry_capacity) + 16;
+        return 3 * (size + carry_capacity) + 16;
     }
-    static constexpr std::size_t max_finish_output = 2 * carry_capacity + 16;
+    static constexpr std::size_t max_finish_output = 3 * carry_capacity + 16;
+
+    // How far past a "<word>" its "</word>" is looked for, so that what
+    // waits for the rest of a long line stays bounded.
+    static constexpr std::size_t closing_tag_reach = 1024;
 
     // The same for this reader now, by what waits in it: room(size) bytes
     // for convert(), room(0) for finish().
-    std::size_t room(std::size_t size) const { return 2 * (size + carry_size_) + 16; }
+    std::size_t room(std::size_t size) const { return 3 * (size + carry_size_) + 16; }
 
     // `group_limit` above default_group_limit is taken as that. The reader
     // runs the vector paths of the chosen kernel, or of the one given.
@@ -102,6 +111,7 @@ private:
                                         char*& out) = nullptr;
     Context context_ = Context::text; // at the end of what has been read
     bool in_control_word_ = false;    // the last block ended in a control word's letters
+    bool word_before_ = false;        // it ended in an ASCII letter or digit of the text
     std::uint64_t problems_ = 0;
     std::uint64_t first_problem_ = 0;
     std::uint64_t consumed_ = 0;     // input bytes taken by convert() so far

@@ -40,8 +40,12 @@ char* output_buffer() {
 }
 
 ssize_t read_block(int fd) {
+    return read_into(fd, input, sizeof input);
+}
+
+ssize_t read_into(int fd, char* to, std::size_t size) {
     for (;;) {
-        const ssize_t got = ::read(fd, input, sizeof input);
+        const ssize_t got = ::read(fd, to, size);
         if (got >= 0)
             return got;
         if (errno == EINTR || (would_block() && wait_for(fd, POLLIN)))

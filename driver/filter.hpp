@@ -23,6 +23,9 @@ char* output_buffer(); // max_output(input_block) bytes
 // failure. A descriptor left non-blocking is waited on.
 ssize_t read_block(int fd);
 
+// Reads up to `size` bytes into `to`, as read_block does.
+ssize_t read_into(int fd, char* to, std::size_t size);
+
 // Writes all of [data, data + size); false with errno set on failure.
 bool write_all(int fd, const char* data, std::size_t size);
 

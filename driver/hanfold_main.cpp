@@ -2,9 +2,10 @@
 // standard output.
 #include <unistd.h>
 
-#include "filter.hpp"
 #include "ks_reader.hpp"
 #include "options.hpp"
+#include "parallel_filter.hpp"
+#include "threads.hpp"
 
 namespace {
 
@@ -19,6 +20,9 @@ constexpr const char* usage_lines[] = {
 
 int main(int argc, char** argv) {
     hanfold::require_kernel();
-    hanfold::KsConverter converter(hanfold::parse_arguments(argc, argv, usage_lines));
-    return hanfold::run_filter(converter, STDIN_FILENO, STDOUT_FILENO);
+    const unsigned threads = hanfold::require_threads();
+    const hanfold::Unmapped policy = hanfold::parse_arguments(argc, argv, usage_lines);
+    hanfold::Problems none;
+    return hanfold::run_filter_on_threads<hanfold::KsConverter>(policy, hanfold::ks_cuts, threads,
+                                                                STDIN_FILENO, STDOUT_FILENO, none);
 }

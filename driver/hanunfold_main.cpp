@@ -7,9 +7,10 @@
 #include <cstdlib>
 
 #include "encoding_hint.hpp"
-#include "filter.hpp"
 #include "options.hpp"
+#include "parallel_filter.hpp"
 #include "tarnel_reader.hpp"
+#include "threads.hpp"
 
 namespace {
 
@@ -28,6 +29,7 @@ static_assert(hanfold::TarnelReader::max_output(hanfold::filter_io::input_block)
 
 int main(int argc, char** argv) {
     hanfold::require_kernel();
+    const unsigned threads = hanfold::require_threads();
     hanfold::UnfoldOptions options;
     hanfold::read_option_letters(argc, argv, usage_lines, [&options](char letter) {
         if (letter == 'j')
@@ -36,14 +38,14 @@ int main(int argc, char** argv) {
             options.keep_markers = true;
         return letter == 'j' || letter == 'm';
     });
-    static hanfold::TarnelReader reader(options);
     static hanfold::InputSample sample;
-    hanfold::SampledConverter sampled(reader, sample);
-    const int status = hanfold::run_filter(sampled, STDIN_FILENO, STDOUT_FILENO);
+    hanfold::Problems problems;
+    const int status = hanfold::run_filter_on_threads<hanfold::TarnelReader>(
+        options, hanfold::tarnel_cuts, threads, STDIN_FILENO, STDOUT_FILENO, problems, &sample);
     hanfold::write_hint(
         hanfold::tarnel_input_hint(hanfold::program_for_tarnel_input(sample.tally())));
-    if (reader.problems() != 0)
+    if (problems.count != 0)
         std::fprintf(stderr, "bad pairs or groups: %" PRIu64 ", the first at offset %" PRIu64 "\n",
-                     reader.problems(), reader.first_problem_offset());
+                     problems.count, problems.first_offset);
     return status;
 }

@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include "encoding_hint.hpp"
-#include "filter.hpp"
 #include "options.hpp"
+#include "parallel_filter.hpp"
+#include "threads.hpp"
 #include "utf8_reader.hpp"
 
 namespace {
@@ -20,10 +21,12 @@ constexpr const char* usage_lines[] = {
 
 int main(int argc, char** argv) {
     hanfold::require_kernel();
-    hanfold::Utf8Converter converter(hanfold::parse_arguments(argc, argv, usage_lines));
+    const unsigned threads = hanfold::require_threads();
+    const hanfold::Unmapped policy = hanfold::parse_arguments(argc, argv, usage_lines);
     static hanfold::InputSample sample;
-    hanfold::SampledConverter sampled(converter, sample);
-    const int status = hanfold::run_filter(sampled, STDIN_FILENO, STDOUT_FILENO);
+    hanfold::Problems none;
+    const int status = hanfold::run_filter_on_threads<hanfold::Utf8Converter>(
+        policy, hanfold::utf8_cuts, threads, STDIN_FILENO, STDOUT_FILENO, none, &sample);
     hanfold::write_hint(hanfold::utf8_input_hint(hanfold::program_for_utf8_input(sample.tally())));
     return status;
 }

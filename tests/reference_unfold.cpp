@@ -140,6 +140,27 @@ std::optional<Marker> read_marker(std::string_view rest) {
     return std::nullopt;
 }
 
+// The length of the jamo transliteration at the start of `rest`, or 0.
+std::size_t jamo_length(std::string_view rest) {
+    for (const auto& [value, character] : unfold_reference_tables().jamo)
+        if (rest.substr(0, value.size()) == value)
+            return value.size();
+    return 0;
+}
+
+bool is_ascii_alnum(char c) {
+    return is_letter(c) || (c >= '0' && c <= '9');
+}
+
+// Whether the angle-bracket word of `length` bytes at the start of `rest` is
+// closed by its "</...>" on its line, within the reach.
+bool closed_on_its_line(std::string_view rest, std::size_t length) {
+    std::string_view line = rest.substr(length, TarnelReader::closing_tag_reach);
+    line = line.substr(0, line.find('\n'));
+    const std::string tag = "</" + std::string(rest.substr(1, length - 2)) + ">";
+    return line.find(tag) != std::string_view::npos;
+}
+
 // A group whose codes are broken over lines: each line end, with the spaces
 // and tabs around it, is taken out; what is left must be codes, and the
 // group must close before a blank line or a blank inside a line.
@@ -186,6 +207,9 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options, std::si
     // May a "[" here be an optional argument: after markup, and after markup
     // and one line feed (blanks between either way).
     enum { text, markup, markup_and_line_end } context = text;
+    // Whether the byte before is an ASCII letter or digit of the text (not
+    // of a control word or a pair).
+    bool after_word = false;
     std::string& out = result.text;
     std::size_t i = 0;
     while (i < input.size()) {
@@ -199,16 +223,19 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options, std::si
             } else {
                 const unsigned code = byte << 8 | static_cast<unsigned char>(input[i + 1]);
                 const auto found = tables.pairs.find(code);
-                if (found == tables.pairs.end()) {
+                if (found == tables.pairs.end()) { // the lead alone
                     problem(i);
                     out += utf8(0xFFFD);
+                    i += 1;
                 } else {
                     out += utf8(found->second);
+                    i += 2;
                 }
-                i += 2;
             }
             context = text;
+            after_word = false;
         } else if (byte == '\\') {
+            after_word = false;
             const char next = i + 1 < input.size() ? input[i + 1] : '\0';
             if (i + 1 == input.size() || static_cast<unsigned char>(next) >= 0x80) {
                 out += '\\';
@@ -239,6 +266,7 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options, std::si
                 } else {
                     problem(i);
                     out += input.substr(i, end - i);
+                    after_word = end > i + 4 && is_ascii_alnum(input[end - 1]);
                     i = end;
                 }
                 context = text;
@@ -249,10 +277,10 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options, std::si
                 out += input.substr(i, end - i);
                 i = end;
                 context = markup;
-            } else {
+            } else { // "\\" takes only a length, and a jamo after it is text
                 out += input.substr(i, 2);
                 i += 2;
-                context = markup;
+                context = next == '\\' ? text : markup;
             }
         } else if (const auto marker = byte == '[' ? read_marker(rest) : std::nullopt) {
             if (marker->character != no_character && !options.keep_markers)
@@ -261,16 +289,31 @@ Unfolded reference_unfold(std::string_view input, UnfoldOptions options, std::si
                 out += rest.substr(0, marker->length);
             i += marker->length;
             context = text;
+            after_word = false;
         } else {
+            // A transliteration is text unless it follows a letter or digit,
+            // is a "<word>" that its "</word>" closes, or is a "[" of
+            // LaTeX's own: after markup, unless a group, a transliteration
+            // or a marker follows it directly.
+            const std::size_t length =
+                options.keep_jamo || after_word || (byte != '<' && byte != '[') ? 0
+                                                                                : jamo_length(rest);
             bool jamo = false;
-            if (!options.keep_jamo && (byte == '<' || (byte == '[' && context == text)))
+            if (length > 0) {
+                const std::string_view after = rest.substr(length);
+                if (byte == '<')
+                    jamo = !closed_on_its_line(rest, length);
+                else
+                    jamo = context == text || after.substr(0, 4) == "\\hg{" ||
+                           jamo_length(after) > 0 || (after.starts_with('[') && read_marker(after));
+            }
+            if (jamo) {
                 for (const auto& [value, character] : tables.jamo)
-                    if (rest.substr(0, value.size()) == value) {
+                    if (value.size() == length && rest.substr(0, length) == value)
                         out += utf8(character);
-                        i += value.size();
-                        jamo = true;
-                        break;
-                    }
+                i += length;
+            }
+            after_word = !jamo && is_ascii_alnum(static_cast<char>(byte));
             if (!jamo) {
                 out += static_cast<char>(byte);
                 i += 1;

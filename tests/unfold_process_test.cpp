@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Letters, UnfoldLetters, ::testing::ValuesIn(unfold_opti
 // where it began, and the run still succeeds.
 TEST(UnfoldProcess, BadInputIsCountedInOneLine) {
     const auto outcome = run_hanunfold({}, {.input = "ab\x85\x40 \\hg{xyz} \x88"});
-    EXPECT_EQ(outcome.out, "ab\xEF\xBF\xBD \\hg{xyz} \xEF\xBF\xBD");
+    EXPECT_EQ(outcome.out, "ab\xEF\xBF\xBD@ \\hg{xyz} \xEF\xBF\xBD");
     EXPECT_EQ(outcome.err, "bad pairs or groups: 3, the first at offset 2\n");
     EXPECT_EQ(outcome.exit_status, 0);
 }

@@ -21,14 +21,19 @@
 --                                     own is written where plain text cannot
 --                                     stand (see "TeX output" below)
 --   warn    = function(message)       called for each group kept as typed
+--   verbatim = (not plain) | true | false  true: code is found and read as
+--                                     code (see "Code" below); the package's
+--                                     TeX output does so by default
 --
 -- How a line is read, left to right:
 -- * A byte of 0x80 or more always begins a Shift_JIS pair with the byte after
 --   it, before anything else is looked at (the second byte may be "\", "{"
 --   or "}"). A pair that hanfold writes becomes the KS character it stands
 --   for (the seven pairs that hanfold writes for another character on purpose
---   come back as that KS character); a pair the tables lack, or a high byte
---   last on its line, becomes U+FFFD (the line end stays).
+--   come back as that KS character). A lead that makes no pair the tables
+--   have with the byte after it, or a high byte last on its line, becomes
+--   U+FFFD alone, and the byte after it is read afresh: no ASCII byte, "\"
+--   or line end is lost.
 -- * "\hg{CODES}" becomes the syllables that CODES spell; CODES end at the
 --   first "}" that is not a pair's second byte. A group whose CODES are no
 --   run of syllable codes stays as typed: "\hg{" is written and reading goes
@@ -45,20 +50,35 @@
 --   scalar when it is a Unicode scalar value (no surrogate, at most 10FFFF),
 --   and stays otherwise.
 -- * At "[" or "<", the longest jamo transliteration that matches becomes
---   its compatibility jamo (jamo = "letters"). A "[" is LaTeX's optional
+--   its compatibility jamo (jamo = "letters"), unless it comes right after
+--   an ASCII letter or digit of the text (not of a control word or a pair),
+--   as in "a[n]" or "x<o>y", or is a "<word>" whose "</word>" ends within
+--   1024 bytes after it on its line. A "[" is LaTeX's optional
 --   argument and is left as it is, when what comes before it, past any
 --   spaces, tabs, carriage returns and at most one line end, is a control
---   sequence ("\" and letters, or "\" and one other character, "\\" among
---   them; a "\" last on its line takes that line end), or a "]" or "}" of
+--   sequence ("\" and letters, or "\" and one other character but "\";
+--   a "\" last on its line takes that line end), or a "]" or "}" of
 --   LaTeX's own. A second line end, an empty line, ends the chance. The "}" that ends a Hangul group read as syllables, the "]" of a
 --   jamo transliteration or of a marker ("[0x" with two or four lowercase
 --   hex digits, or "[U+" with four to six uppercase ones, "]"), and the
 --   bytes of a Shift_JIS pair are not LaTeX's own. So "\hg{han}[k]\hg{gyr}"
 --   is 한ㄱ글, while "\begin{figure}[h]", "\\[2pt]" and "\item[a]" stay.
+--   Such a "[" is text all the same when a group, a transliteration or a
+--   marker follows it directly ("\item [k]\hg{eun}" is "\item ㄱ은"), and
+--   so is any "[" after "\\", which takes only a length.
 --   A control symbol takes its character with it ("\[" is display
 --   math, and its "[" begins no transliteration). Markers are read wherever
 --   they stand; the rule is for jamo alone.
 -- * Every other byte passes unchanged.
+--
+-- Code (verbatim = true): the text of the environments verbatim, verbatim*,
+-- lstlisting, fancyvrb's Verbatim and its kin and any that
+-- \DefineVerbatimEnvironment, \CustomVerbatimEnvironment or
+-- \lstnewenvironment define, up to their \end, and the argument of \verb,
+-- \Verb, \lstinline, \url and \path, keep their transliterations and
+-- markers as typed: only pairs and Hangul groups closed on their line become
+-- their characters, and a group that is no syllables stays as typed. Such
+-- commands after a "%" of their line begin nothing.
 --
 -- TeX output (plain = false), for the package:
 -- * A group kept as typed is "\hanfoldkept{HEX}", HEX the bytes of its text
@@ -160,16 +180,101 @@ local function marker_at(s, at)
     return nil
 end
 
+-- Where the byte after the one at `at` is read: past a Shift_JIS pair, or
+-- past a lead that makes none, which stands alone.
+local function past(s, at)
+    local b = byte(s, at)
+    if b < 0x80 then return at + 1 end
+    local second = byte(s, at + 1)
+    return (second and tables.sjis[b * 256 + second]) and at + 2 or at + 1
+end
+
 -- The index of the "}" that closes a group whose codes begin at `at`, past
 -- any Shift_JIS pair, or nil.
 local function group_close(s, at)
     local n = #s
     while at <= n do
-        local b = byte(s, at)
-        if b == 125 then return at end
-        at = at + (b >= 0x80 and 2 or 1)
+        if byte(s, at) == 125 then return at end
+        at = past(s, at)
     end
     return nil
+end
+
+-- The text of the pair whose lead is at `at`, and where reading goes on.
+local function pair_at(s, at)
+    local second = byte(s, at + 1)
+    if second == nil or second == 10 then return replacement, at + 1 end
+    local scalar = tables.sjis[byte(s, at) * 256 + second]
+    if scalar then return char(scalar), at + 2 end
+    -- A bad lead stands alone: the byte after it is read afresh.
+    return replacement, at + 1
+end
+
+-- ---- Code -------------------------------------------------------------------
+
+local function is_letter(b)
+    return (b >= 65 and b <= 90) or (b >= 97 and b <= 122)
+end
+
+-- Environments whose text is code, where transliterations and markers stay
+-- as typed; a reader adds those that \DefineVerbatimEnvironment and the like
+-- define.
+local code_environments = {}
+for _, name in ipairs({ "verbatim", "verbatim*", "Verbatim", "Verbatim*", "BVerbatim", "BVerbatim*",
+                        "LVerbatim", "LVerbatim*", "SaveVerbatim", "VerbatimOut", "lstlisting" }) do
+    code_environments[name] = true
+end
+local defining_code = { DefineVerbatimEnvironment = true, CustomVerbatimEnvironment = true,
+                        lstnewenvironment = true }
+-- Commands whose argument is code: between two of a delimiter, or in braces.
+local delimited_code = { verb = true, Verb = true, lstinline = true }
+local braced_code = { url = true, path = true }
+
+-- Whether `at` stands in a comment: after a "%" of its line that no "\"
+-- makes a character.
+local function in_comment(s, at)
+    local k = 1
+    local line_start = s:sub(1, at - 1):match(".*\n()")
+    if line_start then k = line_start end
+    while k < at do
+        local b = byte(s, k)
+        if b == 37 then return true end
+        k = b == 92 and k + 2 or past(s, k)
+    end
+    return false
+end
+
+-- Code text: pairs and Hangul groups closed on the line are their
+-- characters; everything else stays as typed.
+local function code_text(s)
+    if not find(s, "[\128-\255\\]") then return s end
+    local out = {}
+    local at, n = 1, #s
+    while at <= n do
+        local b = byte(s, at)
+        if b >= 0x80 then
+            out[#out + 1], at = pair_at(s, at)
+        elseif sub(s, at, at + 3) == "\\hg{" then
+            local close = group_close(s, at + 4)
+            local text = close and M.syllables(sub(s, at + 4, close - 1))
+            if text then
+                out[#out + 1] = text
+                at = close + 1
+            else
+                out[#out + 1] = "\\hg{"
+                at = at + 4
+            end
+        else
+            local following = byte(s, at + 1)
+            local stop = (find(s, "[\128-\255\\]", at + 1) or n + 1) - 1
+            if b == 92 and following and following < 0x80 and not is_letter(following) then
+                stop = at + 1 -- a control symbol, "\\" among them, is one piece
+            end
+            out[#out + 1] = sub(s, at, stop)
+            at = stop + 1
+        end
+    end
+    return table.concat(out)
 end
 
 -- ---- Reading ----------------------------------------------------------------
@@ -179,12 +284,97 @@ Reader.__index = Reader
 
 local special = "[\128-\255\\%[<%]}\n]"
 
+-- Where the argument of the code command `name`, after the control word that
+-- ends before `from`, ends (its text written to out as code), or nil when
+-- the command is none or its argument is not there. `\begin` of a code
+-- environment makes the rest of the text code up to its `\end`, and of the
+-- next lines too when it is not on this one.
+function Reader:code_argument(s, name, from, out)
+    local n = #s
+    if name == "begin" then
+        local environment, after = s:match("^{([^{}]*)}()", from)
+        if not (environment and self.code_environments[environment]) or in_comment(s, from) then
+            return nil
+        end
+        local stop = find(s, "\\end{" .. environment .. "}", after, true)
+        out[#out + 1] = sub(s, from, after - 1)
+        out[#out + 1] = code_text(sub(s, after, (stop or n + 1) - 1))
+        if not stop then self.code_environment = environment end
+        return stop or n + 1
+    end
+    if defining_code[name] then
+        local environment = s:match("^%s*{([^{}]+)}", from)
+        if environment and not in_comment(s, from) then self.code_environments[environment] = true end
+        return nil
+    end
+    local braced = braced_code[name]
+    if not (braced or delimited_code[name]) or in_comment(s, from) then return nil end
+    local at = from
+    if name ~= "lstinline" and byte(s, at) == 42 then at = at + 1 end -- "*"
+    if name ~= "verb" and byte(s, at) == 91 then -- an optional argument
+        local close = find(s, "]", at, true)
+        if not close then return nil end
+        at = close + 1
+    end
+    local delimiter = byte(s, at)
+    if not delimiter or delimiter == 32 or delimiter >= 0x80 or is_letter(delimiter) then return nil end
+    local stop
+    if delimiter == 123 and (braced or name == "lstinline") then -- "{", up to its "}"
+        local depth, k = 0, at
+        while k <= n do
+            local b = byte(s, k)
+            if b == 123 then depth = depth + 1
+            elseif b == 125 then
+                depth = depth - 1
+                if depth == 0 then stop = k break end
+            end
+            k = b == 92 and k + 2 or past(s, k)
+        end
+    else
+        stop = find(s, char(delimiter), at + 1, true)
+    end
+    out[#out + 1] = sub(s, from, at)
+    out[#out + 1] = code_text(sub(s, at + 1, (stop or n + 1) - 1))
+    if stop then out[#out + 1] = sub(s, stop, stop) end
+    return (stop or n) + 1
+end
+
 -- Whether a "[" is LaTeX's optional argument: false, or "markup" right after
 -- a control sequence or a "]" or "}" of LaTeX's own and blanks, or
 -- "line end" when one line end has come since; a second ends the chance, as
 -- an empty line ends a paragraph. "control space" is a backslash last on its
 -- line, which takes the line end itself.
 local after_line_end = { markup = "line end", ["control space"] = "markup" }
+
+-- How far past a "<word>" its "</word>" is looked for, as hanunfold does.
+local closing_tag_reach = 1024
+
+-- The jamo transliteration at `at`, or nil.
+local function jamo_at(s, at)
+    local list = jamo_by_first[byte(s, at)]
+    if not list then return nil end
+    for _, jamo in ipairs(list) do
+        if sub(s, at, at + #jamo.text - 1) == jamo.text then return jamo end
+    end
+    return nil
+end
+
+-- Whether a Hangul group, a jamo transliteration or a marker begins at `at`.
+local function construct_at(s, at)
+    return sub(s, at, at + 3) == "\\hg{" or jamo_at(s, at) ~= nil or marker_at(s, at) ~= nil
+end
+
+-- Whether the "</word>" of the "<word>" that ends at `stop` follows on its
+-- line, within the reach.
+local function closed_on_its_line(s, text, stop)
+    local rest = sub(s, stop + 1, stop + closing_tag_reach)
+    rest = rest:match("^[^\n]*")
+    return find(rest, "</" .. sub(text, 2, -2) .. ">", 1, true) ~= nil
+end
+
+local function is_letter_or_digit(b)
+    return b and ((b >= 48 and b <= 57) or (b >= 65 and b <= 90) or (b >= 97 and b <= 122))
+end
 
 -- What the blanks, line ends and other plain bytes of run make of optional.
 local function optional_after(run, optional)
@@ -209,18 +399,14 @@ function Reader:rewrite(s, may_hold, optional)
     if not find(s, special) then return s, optional_after(s, optional) end
     local out = {}
     local at, n = 1, #s
+    -- Whether the byte before is an ASCII letter or digit of the text.
+    local word = false
     while at <= n do
         local b = byte(s, at)
+        local word_before = word
+        word = false
         if b >= 0x80 then
-            local second = byte(s, at + 1)
-            if second == nil or second == 10 then
-                out[#out + 1] = replacement
-                at = at + 1
-            else
-                local scalar = tables.sjis[b * 256 + second]
-                out[#out + 1] = scalar and char(scalar) or replacement
-                at = at + 2
-            end
+            out[#out + 1], at = pair_at(s, at)
             optional = false
         elseif b == 92 then -- a backslash
             if sub(s, at, at + 3) == "\\hg{" then
@@ -253,9 +439,19 @@ function Reader:rewrite(s, may_hold, optional)
                     stop = stop and stop - 1 or at + 1
                 end
                 out[#out + 1] = sub(s, at, stop)
+                local code_end = self.verbatim and stop > at and
+                                     self:code_argument(s, sub(s, at + 1, stop), stop + 1, out)
                 at = stop + 1
                 -- Before a pair the backslash stands alone; the pair decides.
-                optional = following == nil and "control space" or "markup"
+                -- "\\" takes only a length: a "[" after it is text.
+                if code_end then
+                    at = code_end
+                    optional = false
+                elseif following == nil then
+                    optional = "control space"
+                else
+                    optional = following ~= 92 and "markup"
+                end
             end
         elseif b == 91 or b == 60 then -- "[" or "<"
             local done = false
@@ -279,14 +475,23 @@ function Reader:rewrite(s, may_hold, optional)
                     done = true
                 end
             end
-            if not done and not (b == 91 and optional) then
-                for _, jamo in ipairs(jamo_by_first[b]) do
-                    if sub(s, at, at + #jamo.text - 1) == jamo.text then
-                        out[#out + 1] = self.letters and jamo.jamo or jamo.text
-                        at = at + #jamo.text
-                        done = true
-                        break
-                    end
+            -- A transliteration is text unless it follows a letter or digit,
+            -- is a "<word>" that its "</word>" closes, or is a "[" of
+            -- LaTeX's own: after markup, unless a group, a transliteration
+            -- or a marker follows it directly.
+            local jamo = not done and not word_before and jamo_at(s, at)
+            if jamo then
+                local stop = at + #jamo.text - 1
+                local text
+                if b == 60 then
+                    text = not closed_on_its_line(s, jamo.text, stop)
+                else
+                    text = not optional or construct_at(s, stop + 1)
+                end
+                if text then
+                    out[#out + 1] = self.letters and jamo.jamo or jamo.text
+                    at = stop + 1
+                    done = true
                 end
             end
             if not done then
@@ -294,6 +499,7 @@ function Reader:rewrite(s, may_hold, optional)
                 at = at + 1
             end
             optional = false
+            word = false
         elseif b == 93 or b == 125 then -- "]" or "}" of LaTeX's own
             out[#out + 1] = char(b)
             at = at + 1
@@ -303,6 +509,7 @@ function Reader:rewrite(s, may_hold, optional)
             local run = sub(s, at, stop)
             out[#out + 1] = run
             optional = optional_after(run, optional)
+            word = is_letter_or_digit(byte(run, -1))
             at = stop + 1
         end
     end
@@ -311,6 +518,15 @@ end
 
 -- The rewritten text of one line, or nil while the line is held.
 function Reader:line(text)
+    local environment = self.code_environment
+    if environment then
+        local stop = find(text, "\\end{" .. environment .. "}", 1, true)
+        if not stop then return code_text(text) end
+        self.code_environment = nil
+        local rest, optional = self:rewrite(sub(text, stop), false, false)
+        self.optional = optional and after_line_end[optional] or false
+        return code_text(sub(text, 1, stop - 1)) .. rest
+    end
     local held = self.held
     local s = held and held .. "\n" .. text or text
     local out, optional = self:rewrite(s, not (held and find(text, "^[ \t]*$")), self.optional)
@@ -347,6 +563,8 @@ function M.new(options)
         plain = options.plain ~= false,
         warn = options.warn,
     }, Reader)
+    if options.verbatim == nil then r.verbatim = not r.plain else r.verbatim = options.verbatim end
+    r.code_environments = setmetatable({}, { __index = code_environments })
     if not r.plain then
         -- Groups kept as typed are read as plain text.
         r.inner = setmetatable({ letters = r.letters, convert_markers = r.convert_markers, plain = true },

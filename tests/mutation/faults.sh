@@ -119,17 +119,17 @@ fault marker-digit-past-f test avx512 "$unfold_group_tests" convert/tarnel_group
     "_mm512_sub_epi8(digits, _mm512_set1_epi8('a')), _mm512_set1_epi8(5));" \
     "_mm512_sub_epi8(digits, _mm512_set1_epi8('a')), _mm512_set1_epi8(6));"
 
-fault angle-before-blank-passed test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
+fault angle-before-blank-passed test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
     "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '['))" \
     "(byte == '[' ? p[1] != '0' : p[1] != '['))"
 
-fault control-word-h-dropped-at-end test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
+fault control-word-h-dropped-at-end test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: input that ends in \"\\h\" or \"\\hg\" waits for a next block that never comes, and loses them" \
     "if (next == 'h' && left < 4 && !at_end && (left < 3 || p[2] == 'g'))" \
     "if (next == 'h' && left < 4 && (left < 3 || p[2] == 'g'))"
 
-fault scalar-10000-in-three-bytes test - 'Cases/Unfold.*' convert/tarnel_reader.cpp \
+fault scalar-10000-in-three-bytes test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: the marker [U+10000] is written as three bytes of UTF-8, not four" \
     '} else if (scalar < 0x10000) {' \
     '} else if (scalar <= 0x10000) {'

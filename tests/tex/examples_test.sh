@@ -22,7 +22,7 @@ for file in "$examples"/*; do
     document.tex | letter.ks) ;;         # typeset below
     hello.ks | hello.tex) ;;             # document.tex's input, and hanfold's output of it
     letter.expected) ;;                  # what letter.ks's PDF reads back as
-    letter.png | hanfold-doc.png) ;;     # the README's pictures
+    letter.png | hanfold-doc-ko.png) ;;  # the README's pictures
     *) echo "examples/${file##*/}: no test runs it"; exit 1 ;;
     esac
 done

@@ -147,8 +147,9 @@ multi-file)
     read_back out/main.pdf
     phrases "$documents/multi-file.expected" ;;
 bookmarks)
-    # ㅋ, ㅌ and ㅍ in a bookmark, \verb and verbatim, as jamo and as
-    # transliterations with a straight apostrophe.
+    # ㅋ, ㅌ and ㅍ in a bookmark and the text, as jamo and as
+    # transliterations with a straight apostrophe; in \verb and verbatim
+    # as transliterations.
     for mode in letters brackets; do
         sed "s/\\\\usepackage\\[main\\]/\\\\usepackage[main,jamo=$mode]/" "$documents/bookmarks.txt" |
             "$uhanfold" > $mode.tex
@@ -163,7 +164,8 @@ bookmarks)
     cmp letters.titles letters.want
     cmp brackets.titles brackets.want
     read_back letters.pdf
-    printf '+본문의ㅋㅌㅍ.ㅋㅌㅍ\n+verbatimㅋㅌㅍ\n' > letters.phrases
+    # In code, transliterations stay as typed.
+    printf "+본문의ㅋㅌㅍ.[k'][t'][p']\n+verbatim[k'][t'][p']\n" > letters.phrases
     phrases letters.phrases
     read_back brackets.pdf
     printf "+본문의[k'][t'][p'].[k'][t'][p']\n+verbatim[k'][t'][p']\n-’\n" > brackets.phrases

@@ -19,7 +19,8 @@ cd "$work"
 "$hanfold" < every-code.ks > texts/every-code.tex
 "$uhanfold" < all-syllables.txt > texts/all-syllables.tex
 "$hanfold" < "$source/examples/letter.ks" > texts/letter.tex
-cp "$source/tests/tex/documents/tarnel-edges.tex" texts/
+cp "$source/tests/tex/documents/tarnel-edges.tex" "$source/tests/tex/documents/jamo-rules.tex" \
+    "$source/tests/tex/documents/bad-leads.tex" texts/
 cp group-runs.tex texts/
 for seed in "$source"/fuzz/corpus-tarnel/*; do
     cp "$seed" "texts/seed-$(basename "$seed")"

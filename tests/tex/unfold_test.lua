@@ -1,72 +1,120 @@
--- unfold_test.lua TEX_DIR TABLES_DIR: the line rewrite of hanfold-unfold.lua
--- under plain texlua, case by case: each case gives options, the input lines
--- and what each r:line call and then r:finish return (false for nil).
-local tex_dir, tables_dir = arg[1], arg[2]
+-- unfold_test.lua TEX_DIR TABLES_DIR CASES: the line rewrite of
+-- hanfold-unfold.lua under plain texlua, over the table of cases that the
+-- C++ tests share (tests/unfold_cases.txt, whose header says its form). Each
+-- case's input is fed a line at a time, as the package and unfold_stream.lua
+-- feed it, in plain mode ("out"), as the package's TeX output ("package")
+-- and in plain mode with code found ("code"); the lines in "held" must give
+-- nothing yet, the others their text.
+local tex_dir, tables_dir, cases_file = arg[1], arg[2], arg[3]
 package.path = tex_dir .. "/?.lua;" .. tables_dir .. "/?.lua;" .. package.path
 local unfold = require("hanfold-unfold")
 
-local U = utf8.char
-local F = U(0xFFFD)
-local cases = {
-    -- Shift_JIS pairs come first, whatever their second byte.
-    { {}, { "\131\92 \131\123 \131\125" }, { "ソ ボ マ" } },
-    { {}, { "\131\92hg{han}" }, { "ソhg{han}" } },
-    { {}, { "\129\65\129\66\129\74\129\75\129\76\129\90\129\91" }, { "，．”。＇○―" } },
-    { {}, { "\129\64x\133\64y\129" }, { "　x" .. F .. "y" .. F } },
-    -- Hangul groups.
-    { {}, { "\\hg{hangyr} abc \\hg{Dom}" }, { "한글 abc 똠" } },
-    { {}, { "\\hg{geur} \\hg{} \\hg{ha n} \\hg{han" }, { false }, "\\hg{geur} \\hg{} \\hg{ha n} \\hg{han" },
-    { {}, { "\\hg{\131\125}" }, { "\\hg{マ}" } },
-    { {}, { "a \\hg{han", "  gyr} b" }, { false, "a 한글 b" } },
-    { {}, { "\\hg{han", "", "gyr}" }, { false, "\\hg{han\n", "gyr}" } },
-    { {}, { "\\hg{han", "gy", "r} \\hg{ha" }, { false, false, false }, "한글 \\hg{ha" },
-    -- Markers.
-    { {}, { "[0xcaa1][0xc7ff][0xCAA1][0x80]" }, { "伽[0xc7ff][0xCAA1][0x80]" } },
-    { {}, { "[U+00E9][U+1F600][U+D800][U+110000][U+E9][U+00e9]" },
-      { "é" .. U(0x1F600) .. "[U+D800][U+110000][U+E9][U+00e9]" } },
-    { { markers = "keep" }, { "[0xcaa1][U+00E9]" }, { "[0xcaa1][U+00E9]" } },
-    -- Jamo, longest match first.
-    { {}, { "[k][kk][k'] <a><ae><  ><[a-rae]-a-i><[a-rae]-a>" },
-      { "ㄱㄲㅋ ㅏㅐ" .. U(0x3164) .. "ㆎㆍ" } },
-    { { jamo = "brackets" }, { "[k]<a>" }, { "[k]<a>" } },
-    -- LaTeX's optional arguments stay.
-    { {}, { "\\begin{figure}[h] \\\\[2pt] \\item[a] \\item [x]" },
-      { "\\begin{figure}[h] \\\\[2pt] \\item[a] \\item [x]" } },
-    { {}, { "\\hg{han}[k]\\hg{gyr} [k][n] [0xcaa1][k] \131\93[k] (x) [h]" },
-      { "한ㄱ글 ㄱㄴ 伽ㄱ ゾㄱ (x) ㅎ" } },
-    { {}, { "\\[x] \\foo{x}[h] x]  [t]" }, { "\\[x] \\foo{x}[h] x]  [t]" } },
-    -- One line end, as a blank, keeps the chance; an empty line ends it.
-    { {}, { "\\item", "  [n]", "\\item", "", "[n]" }, { "\\item", "  [n]", "\\item", "", "ㄴ" } },
-    { {}, { "x\\", "", "[n]", "\\\\", " ", "[n]" }, { "x\\", "", "[n]", "\\\\", " ", "ㄴ" } },
-    -- TeX of the package's own, where plain text cannot stand.
-    { { plain = false }, { "[U+005C][U+F900]\\hg{geur}" },
-      { "\\hanfoldchar{92}\\hanfoldactual{F900}{" .. U(0xF900) .. "}\\hanfoldkept{5C68677B676575727D}" } },
-    { { plain = false }, { "a \\hg{x\131\92", "", "b" }, { false, "a \\hanfoldkept{5C68677B78E382BD0A}", "b" } },
-}
+local function unescape(value)
+    local bad = false
+    local text = value:gsub("%^%^(..)", function(hex)
+        if not hex:match("^[0-9a-f][0-9a-f]$") then
+            bad = true
+            return nil
+        end
+        return string.char(tonumber(hex, 16))
+    end)
+    return not bad and text or nil
+end
 
-local failures = 0
-for number, case in ipairs(cases) do
-    local options, lines, want, want_finish = case[1], case[2], case[3], case[4] or false
-    local r = unfold.new(options)
-    local got = {}
-    for k, line in ipairs(lines) do
-        got[k] = r:line(line) or false
-    end
-    local finish = r:finish() or false
-    for k = 1, #want do
-        if got[k] ~= want[k] then
-            failures = failures + 1
-            print(("case %d, line %d: %q, not %q"):format(number, k, tostring(got[k]), tostring(want[k])))
+local cases, errors = {}, {}
+local number = 0
+for line in io.lines(cases_file) do
+    number = number + 1
+    if line ~= "" and not line:find("^#") then
+        local field, value = line:match("^(%S+) ?(.*)$")
+        local case = cases[#cases]
+        if field == "case" then
+            cases[#cases + 1] = { name = value }
+        elseif not case or not unescape(value) then
+            errors[#errors + 1] = ("line %d: %s"):format(number, line)
+        elseif field == "held" then
+            case.held = {}
+            for n in value:gmatch("%d+") do case.held[tonumber(n)] = true end
+        elseif field == "in" or field == "out" or field == "package" or field == "code" or
+            field == "options" then
+            case[field] = unescape(value)
+        elseif field ~= "problems" then
+            errors[#errors + 1] = ("line %d: %s"):format(number, line)
         end
     end
-    if finish ~= want_finish then
-        failures = failures + 1
-        print(("case %d, finish: %q, not %q"):format(number, tostring(finish), tostring(want_finish)))
+end
+
+-- The input a line at a time, as unfold_stream.lua reads a file: what comes
+-- back stands for every line taken since the last answer.
+local function read_lines(reader, data)
+    local out, held = {}, {}
+    local at, n = 1, 0
+    local function take(line, line_end)
+        n = n + 1
+        local text = reader:line(line)
+        if text then
+            out[#out + 1] = text .. line_end
+        else
+            held[n] = true
+        end
+    end
+    while true do
+        local stop = data:find("\n", at, true)
+        if not stop then break end
+        take(data:sub(at, stop - 1), "\n")
+        at = stop + 1
+    end
+    local last_had_line_end = true
+    if at <= #data then -- a last line without a line feed
+        last_had_line_end = false
+        take(data:sub(at), "")
+    end
+    local rest = reader:finish()
+    if rest then out[#out + 1] = rest .. (last_had_line_end and "\n" or "") end
+    return table.concat(out), held
+end
+
+local failures = 0
+local function fail(message)
+    failures = failures + 1
+    print(message)
+end
+for _, message in ipairs(errors) do fail("cases file, " .. message) end
+
+local modes = {
+    { field = "out", options = { plain = true } },
+    { field = "package", options = { plain = false } },
+    { field = "code", options = { plain = true, verbatim = true } },
+}
+local checked = 0
+for _, case in ipairs(cases) do
+    for _, mode in ipairs(modes) do
+        local want = case[mode.field]
+        if want then
+            local options = {}
+            for key, value in pairs(mode.options) do options[key] = value end
+            if (case.options or ""):find("j") then options.jamo = "brackets" end
+            if (case.options or ""):find("m") then options.markers = "keep" end
+            local got, held = read_lines(unfold.new(options), case["in"] or "")
+            checked = checked + 1
+            if got ~= want then
+                fail(("%s, %s: %q, not %q"):format(case.name, mode.field, got, want))
+            end
+            for n in pairs(held) do
+                if not (case.held and case.held[n]) then
+                    fail(("%s, %s: line %d held"):format(case.name, mode.field, n))
+                end
+            end
+            for n in pairs(case.held or {}) do
+                if not held[n] then
+                    fail(("%s, %s: line %d not held"):format(case.name, mode.field, n))
+                end
+            end
+        end
     end
 end
-if pcall(unfold.new, { jamo = "letter" }) then
-    failures = failures + 1
-    print("jamo=letter was taken")
-end
-print(failures == 0 and ("all " .. #cases .. " cases passed") or (failures .. " failures"))
+if #cases == 0 then fail("no cases in " .. cases_file) end
+if pcall(unfold.new, { jamo = "letter" }) then fail("jamo=letter was taken") end
+print(failures == 0 and ("all " .. checked .. " readings of " .. #cases .. " cases passed") or
+          (failures .. " failures"))
 os.exit(failures == 0 and 0 or 1)

@@ -1,0 +1,661 @@
+// The input loop on many threads: large blocks of input cut at safe places,
+// the pieces converted side by side, each by a fresh converter, and written
+// in input order. A safe cut makes the output of the pieces that of the
+// whole, so the output is the one-thread loop's, byte for byte.
+//
+// It runs only where it pays and nobody can tell: on a large regular file,
+// each worker reading its own piece, and on a stream whose reads come back
+// full. Before each read of a stream it asks whether the read would wait; if
+// so, everything read so far is converted and written first, so that a slow
+// writer sees each line as soon as the one-thread loop would show it.
+//
+// Threads and locks are POSIX's own: hanfold and uhanfold link the C library
+// alone, and start as fast as they did.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <pthread.h>
+
+#include "encoding_hint.hpp"
+#include "filter.hpp"
+#include "safe_cuts.hpp"
+
+namespace hanfold {
+
+// Bad input that a converter kept as typed: how much, and where the first was.
+struct Problems {
+    std::uint64_t count = 0;
+    std::uint64_t first_offset = 0;
+
+    // The problems of a piece that began at `offset`, after all before it.
+    void add(std::uint64_t piece_count, std::uint64_t piece_first, std::uint64_t offset) {
+        if (piece_count == 0)
+            return;
+        if (count == 0)
+            first_offset = offset + piece_first;
+        count += piece_count;
+    }
+};
+
+template <typename Converter>
+concept CountsProblems = requires(const Converter& converter) {
+    converter.problems();
+    converter.first_problem_offset();
+};
+
+// Room that a fresh converter needs for `size` bytes and its end.
+template <typename Converter>
+constexpr std::size_t piece_output_room(std::size_t size) {
+    if constexpr (requires { Converter::max_output(size); })
+        return Converter::max_output(size) + Converter::max_finish_output;
+    else
+        return max_output(size) + max_finish_output;
+}
+
+namespace parallel_io {
+
+// A piece is about piece_size bytes; its cut is looked for in the cut_window
+// bytes after that.
+inline constexpr std::size_t piece_size = std::size_t{256} * 1024;
+inline constexpr std::size_t cut_window = std::size_t{64} * 1024;
+inline constexpr std::size_t piece_capacity = piece_size + cut_window;
+inline constexpr std::size_t first_look = std::size_t{4} * 1024;
+
+struct InputKind {
+    bool file = false;                              // a regular file that pread() reads
+    std::uint64_t start = 0;                        // a file's offset when the run began
+    std::uint64_t left = 0;                         // a file's bytes after it
+    std::size_t full_read = filter_io::input_block; // a stream's read when its writer is ahead
+};
+InputKind examine_input(int fd);
+
+// Reads `size` bytes at `offset` unless the file ends or fails first: the
+// bytes read, and errno in `error` after a failure.
+std::size_t read_at(int fd, char* to, std::size_t size, std::uint64_t offset, int& error);
+
+// Whether a read of `fd` would return without waiting.
+bool readable_now(int fd);
+
+// Leaves a file's offset past what the run read, as the one-thread loop does.
+void seek_to(int fd, std::uint64_t offset);
+
+// malloc'd bytes, untouched until written.
+struct Buffer {
+    char* bytes = nullptr;
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer() { std::free(bytes); }
+    bool allocate(std::size_t size) {
+        bytes = static_cast<char*>(std::malloc(size));
+        return bytes != nullptr;
+    }
+};
+
+} // namespace parallel_io
+
+// Converts standard input to standard output on `threads` threads, this one
+// among them, as run_filter does on one. run() returns the exit status.
+template <typename Converter, typename Options>
+class ParallelFilter {
+public:
+    static constexpr unsigned max_workers = 256;
+
+    // `sample`, when not null, keeps the input's first bytes.
+    ParallelFilter(const Options& options, const CutRule& rule, unsigned threads, int in_fd,
+                   int out_fd, InputSample* sample)
+        : options_(options), rule_(rule),
+          workers_(threads - 1 < max_workers ? threads - 1 : max_workers),
+          slot_limit_(workers_ + slots_beyond_workers), in_fd_(in_fd), out_fd_(out_fd),
+          sample_(sample) {}
+    ParallelFilter(const ParallelFilter&) = delete;
+    ParallelFilter& operator=(const ParallelFilter&) = delete;
+    ~ParallelFilter() { stop_workers(); }
+
+    // `problems` sums those of every piece.
+    int run(Problems& problems) {
+        const parallel_io::InputKind kind = parallel_io::examine_input(in_fd_);
+        if (kind.file)
+            run_file(kind);
+        else
+            run_stream(kind);
+        drain();
+        stop_workers();
+        problems = problems_;
+        if (kind.file)
+            parallel_io::seek_to(in_fd_, kind.start + consumed_);
+        if (write_error_ != 0)
+            return filter_io::report("write error", write_error_);
+        if (read_error_ != 0)
+            return filter_io::report("read error", read_error_);
+        return 0;
+    }
+
+    // Whether the input is a regular file too small to share out, which
+    // the one-thread loop takes.
+    static bool small_file(int fd) {
+        const parallel_io::InputKind kind = parallel_io::examine_input(fd);
+        return kind.file && kind.left < 2 * parallel_io::piece_size;
+    }
+
+private:
+    struct Slot {
+        parallel_io::Buffer input;  // piece_capacity bytes
+        parallel_io::Buffer output; // piece_output_room(piece_capacity) bytes
+        std::uint64_t offset = 0;   // of its first byte, from where the run began
+        std::size_t size = 0;
+        bool read_by_worker = false; // the worker reads its bytes from the file
+        bool ends_input = false;     // the input ends with it
+        bool done = false;
+        int read_error = 0;
+        std::size_t output_size = 0;
+        Problems problems;
+    };
+
+    // Pieces beyond one a worker: this thread's, when it converts, and two
+    // that wait to be written or taken. This thread converts beside one
+    // worker alone: with more, it would hold back the pieces it hands out.
+    static constexpr std::size_t slots_beyond_workers = 3;
+    static constexpr unsigned caller_converts_below = 2;
+    static constexpr std::size_t max_slots = max_workers + slots_beyond_workers;
+
+    // --- Slots and workers ---
+
+    // A slot that no piece holds; null when the input ended, a write failed
+    // or there is no memory for one.
+    Slot* free_slot() {
+        for (;;) {
+            if (free_count_ > 0)
+                return free_[--free_count_];
+            if (next_allocated_ < slot_limit_) {
+                Slot& slot = slots_[next_allocated_];
+                if (slot.input.allocate(parallel_io::piece_capacity) &&
+                    slot.output.allocate(
+                        piece_output_room<Converter>(parallel_io::piece_capacity))) {
+                    ++next_allocated_;
+                    return &slot;
+                }
+                if (next_allocated_ == 0)
+                    return nullptr;
+                slot_limit_ = next_allocated_; // no memory for more
+            }
+            if (in_order_count_ == 0 || !collect_oldest())
+                return nullptr;
+        }
+    }
+
+    void release(Slot* slot) { free_[free_count_++] = slot; }
+
+    bool start_workers() {
+        while (started_ < workers_ && started_ < next_allocated_) {
+            if (pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) != 0)
+                break;
+            ++started_;
+        }
+        return started_ > 0;
+    }
+
+    void stop_workers() {
+        pthread_mutex_lock(&mutex_);
+        stopping_ = true;
+        pthread_mutex_unlock(&mutex_);
+        pthread_cond_broadcast(&work_ready_);
+        for (unsigned n = 0; n < started_; ++n)
+            pthread_join(threads_[n], nullptr);
+        started_ = 0;
+    }
+
+    // Hands a piece to the workers; the last piece, with none in flight
+    // before it, is converted here.
+    void dispatch(Slot* slot) {
+        if (sample_ != nullptr && !sample_->full() && !slot->read_by_worker)
+            sample_->keep(slot->input.bytes, slot->size);
+        slot->done = false;
+        slot->read_error = 0;
+        slot->problems = {};
+        in_order_[(in_order_first_ + in_order_count_) % max_slots] = slot;
+        ++in_order_count_;
+        if ((slot->ends_input && in_order_count_ == 1) || !start_workers()) {
+            convert_piece(*slot, serial_);
+            slot->done = true;
+            return;
+        }
+        pthread_mutex_lock(&mutex_);
+        pending_[(pending_first_ + pending_count_) % max_slots] = slot;
+        ++pending_count_;
+        const bool wake = idle_workers_ > 0; // else a busy one takes it next
+        pthread_mutex_unlock(&mutex_);
+        if (wake)
+            pthread_cond_signal(&work_ready_);
+    }
+
+    // Waits for the oldest piece, writes its output and frees its slot;
+    // false once the input has ended there or a write has failed.
+    bool collect_oldest() {
+        Slot* slot = in_order_[in_order_first_];
+        pthread_mutex_lock(&mutex_);
+        while (!slot->done) {
+            if (workers_ < caller_converts_below && pending_count_ > 0) {
+                Slot* next = take_pending();
+                pthread_mutex_unlock(&mutex_);
+                convert_piece(*next, serial_);
+                pthread_mutex_lock(&mutex_);
+                next->done = true;
+                continue;
+            }
+            awaited_ = slot; // the one piece whose end wakes this thread
+            pthread_cond_wait(&piece_done_, &mutex_);
+        }
+        awaited_ = nullptr;
+        pthread_mutex_unlock(&mutex_);
+        in_order_first_ = (in_order_first_ + 1) % max_slots;
+        --in_order_count_;
+        release(slot);
+        if (ended_ || write_error_ != 0)
+            return false; // nothing after the end or a failed write
+        if (!filter_io::write_all(out_fd_, slot->output.bytes, slot->output_size)) {
+            write_error_ = errno;
+            return false;
+        }
+        problems_.add(slot->problems.count, slot->problems.first_offset, slot->offset);
+        consumed_ = slot->offset + slot->size;
+        if (slot->ends_input) {
+            ended_ = true;
+            read_error_ = slot->read_error;
+            return false;
+        }
+        return true;
+    }
+
+    // Writes every piece in flight; false when the input has ended or a
+    // write has failed.
+    bool drain() {
+        while (in_order_count_ > 0)
+            collect_oldest();
+        return !ended_ && write_error_ == 0;
+    }
+
+    // The oldest piece that no thread has taken; the mutex is held.
+    Slot* take_pending() {
+        Slot* slot = pending_[pending_first_];
+        pending_first_ = (pending_first_ + 1) % max_slots;
+        --pending_count_;
+        return slot;
+    }
+
+    static void* work(void* self) {
+        static_cast<ParallelFilter*>(self)->work_loop();
+        return nullptr;
+    }
+
+    void work_loop() {
+        std::optional<Converter> converter;
+        for (;;) {
+            pthread_mutex_lock(&mutex_);
+            while (!stopping_ && pending_count_ == 0) {
+                ++idle_workers_;
+                pthread_cond_wait(&work_ready_, &mutex_);
+                --idle_workers_;
+            }
+            if (stopping_) {
+                pthread_mutex_unlock(&mutex_);
+                return;
+            }
+            Slot* slot = take_pending();
+            pthread_mutex_unlock(&mutex_);
+            convert_piece(*slot, converter);
+            pthread_mutex_lock(&mutex_);
+            slot->done = true;
+            const bool wake = slot == awaited_;
+            pthread_mutex_unlock(&mutex_);
+            if (wake)
+                pthread_cond_signal(&piece_done_);
+        }
+    }
+
+    // A fresh converter from the piece's first byte to its end.
+    void convert_piece(Slot& slot, std::optional<Converter>& converter) {
+        if (slot.read_by_worker) {
+            int error = 0;
+            const std::size_t got = parallel_io::read_at(in_fd_, slot.input.bytes, slot.size,
+                                                         file_start_ + slot.offset, error);
+            if (got < slot.size) { // the file ended or failed early: the input ends here
+                slot.size = got;
+                slot.ends_input = true;
+                slot.read_error = error;
+            }
+        }
+        converter.emplace(options_);
+        // Its end too, at a cut as at the end of input: what a reader holds
+        // back to look ahead (a "<" that may begin a transliteration, say)
+        // comes out as the whole text would have it.
+        char* out =
+            converter->finish(converter->convert(slot.input.bytes, slot.size, slot.output.bytes));
+        slot.output_size = static_cast<std::size_t>(out - slot.output.bytes);
+        if constexpr (CountsProblems<Converter>)
+            slot.problems = {converter->problems(), converter->first_problem_offset()};
+    }
+
+    // --- One thread, as run_filter converts ---
+
+    void begin_one_thread(std::uint64_t offset) {
+        serial_.emplace(options_);
+        serial_start_ = offset;
+    }
+
+    // Converts and writes `size` bytes; false after a failed write.
+    bool one_thread_block(const char* in, std::size_t size) {
+        if (sample_ != nullptr && !sample_->full())
+            sample_->keep(in, size);
+        char* const output = filter_io::output_buffer();
+        const char* end = serial_->convert(in, size, output);
+        if (filter_io::write_all(out_fd_, output, static_cast<std::size_t>(end - output)))
+            return true;
+        write_error_ = errno;
+        ended_ = true;
+        return false;
+    }
+
+    void end_one_thread(std::uint64_t offset) {
+        char* const output = filter_io::output_buffer();
+        const char* end = serial_->finish(output);
+        if (!filter_io::write_all(out_fd_, output, static_cast<std::size_t>(end - output))) {
+            write_error_ = errno;
+            ended_ = true;
+            return;
+        }
+        if constexpr (CountsProblems<Converter>)
+            problems_.add(serial_->problems(), serial_->first_problem_offset(), serial_start_);
+        consumed_ = offset;
+    }
+
+    // Goes on with this thread's converter from `offset`, block by block
+    // into filter_io::input_buffer(), until the input ends, or until
+    // `promote` says that a read came back full and a safe cut is found in
+    // its block: then up to the cut, and the `rest` bytes after it are left
+    // at `rest_at` in that buffer. Returns the offset reached.
+    template <typename Read, typename Promote>
+    std::uint64_t run_one_thread(std::uint64_t offset, Read read, Promote promote) {
+        char* const input = filter_io::input_buffer();
+        rest_ = 0;
+        rest_at_ = 0;
+        for (;;) {
+            const ssize_t got = read(offset);
+            if (got <= 0) {
+                if (got < 0)
+                    read_error_ = errno;
+                ended_ = true;
+                break;
+            }
+            const auto size = static_cast<std::size_t>(got);
+            std::size_t cut = no_cut;
+            if (!one_thread_only_ && promote(size, offset - serial_start_))
+                cut = first_safe_cut(rule_, reinterpret_cast<const unsigned char*>(input), size, 0);
+            const std::size_t take = cut == no_cut ? size : cut;
+            if (!one_thread_block(input, take))
+                return offset;
+            offset += take;
+            if (cut != no_cut) {
+                rest_ = size - cut;
+                rest_at_ = cut;
+                break;
+            }
+        }
+        end_one_thread(offset);
+        return offset;
+    }
+
+    // --- A regular file: each worker reads its own piece ---
+
+    void run_file(const parallel_io::InputKind& kind) {
+        using namespace parallel_io;
+        file_start_ = kind.start;
+        if (sample_ != nullptr) { // the workers read the rest
+            int error = 0;
+            sample_->keep(window_,
+                          read_at(in_fd_, window_, InputSample::sample_limit, file_start_, error));
+            sample_ = nullptr;
+        }
+        std::uint64_t offset = 0;
+        const std::size_t behind = rule_.lookbehind;
+        while (!ended_) {
+            // Where the cut is looked for, and the few bytes before it.
+            const std::uint64_t look = offset + piece_size - behind;
+            const std::size_t wanted = behind + cut_window;
+            // A cut is near, mostly: a few KiB first, the rest if need be.
+            const std::size_t first = behind + first_look;
+            int error = 0;
+            std::size_t got = read_at(in_fd_, window_, first, file_start_ + look, error);
+            const auto* const window = reinterpret_cast<const unsigned char*>(window_);
+            std::size_t cut = first_safe_cut(rule_, window, got, behind);
+            if (cut == no_cut && got == first) {
+                got += read_at(in_fd_, window_ + first, wanted - first, file_start_ + look + first,
+                               error);
+                cut = first_safe_cut(rule_, window, got, first - behind);
+            }
+            Slot* slot = cut == no_cut && got == wanted ? nullptr : free_slot();
+            if (slot == nullptr) {
+                // No safe cut, or no memory: one thread, until a piece's worth
+                // is past.
+                if (!drain())
+                    return;
+                one_thread_only_ = one_thread_only_ || got != wanted || cut != no_cut;
+                begin_one_thread(offset);
+                offset = file_on_one_thread(offset);
+                continue;
+            }
+            slot->offset = offset;
+            slot->read_by_worker = true;
+            if (cut != no_cut) {
+                slot->size = static_cast<std::size_t>(look + cut - offset);
+                slot->ends_input = false;
+            } else { // the file ends in the window, or fails there
+                slot->size = static_cast<std::size_t>(look + got - offset);
+                slot->ends_input = true;
+                pending_read_error_ = error;
+            }
+            offset += slot->size;
+            dispatch(slot); // the slot is the worker's from here
+            if (cut == no_cut)
+                break;
+        }
+        if (drain() || !ended_)
+            return;
+        if (read_error_ == 0 && write_error_ == 0)
+            read_error_ = pending_read_error_;
+    }
+
+    std::uint64_t file_on_one_thread(std::uint64_t offset) {
+        const std::uint64_t start = file_start_;
+        const int fd = in_fd_;
+        return run_one_thread(
+            offset,
+            [start, fd](std::uint64_t at) {
+                int error = 0;
+                const std::size_t read = parallel_io::read_at(
+                    fd, filter_io::input_buffer(), filter_io::input_block, start + at, error);
+                errno = error;
+                return read == 0 && error != 0 ? ssize_t{-1} : static_cast<ssize_t>(read);
+            },
+            [](std::size_t, std::uint64_t done) { return done >= parallel_io::piece_size; });
+    }
+
+    // --- A pipe, a terminal, a device: one thread until reads come back full ---
+
+    void run_stream(const parallel_io::InputKind& kind) {
+        using namespace parallel_io;
+        const int fd = in_fd_;
+        const auto read_stream = [fd](std::uint64_t) {
+            return filter_io::read_block(fd);
+        };
+        const std::size_t full_read = kind.full_read;
+        const auto stream_is_ahead = [full_read](std::size_t got, std::uint64_t) {
+            return got >= full_read;
+        };
+        begin_one_thread(0);
+        std::uint64_t offset = run_one_thread(0, read_stream, stream_is_ahead);
+        while (!ended_) {
+            Slot* slot = free_slot();
+            if (slot == nullptr) { // no memory for a piece: one thread for the rest
+                if (!drain())
+                    return;
+                one_thread_only_ = true;
+                begin_one_thread(offset);
+                if (!one_thread_block(filter_io::input_buffer() + rest_at_, rest_))
+                    return;
+                offset = run_one_thread(offset + rest_, read_stream, stream_is_ahead);
+                continue;
+            }
+            std::memcpy(slot->input.bytes, filter_io::input_buffer() + rest_at_, rest_);
+            std::size_t have = rest_;
+            bool waits = false;
+            bool at_end = false;
+            for (;;) {
+                // A piece and its cut window, read as long as no read waits.
+                while (have < piece_capacity) {
+                    if (!readable_now(fd)) {
+                        waits = true;
+                        break;
+                    }
+                    const ssize_t got =
+                        filter_io::read_into(fd, slot->input.bytes + have, piece_capacity - have);
+                    if (got <= 0) {
+                        if (got < 0)
+                            pending_read_error_ = errno;
+                        at_end = true;
+                        break;
+                    }
+                    have += static_cast<std::size_t>(got);
+                }
+                if (waits || at_end)
+                    break;
+                const std::size_t cut =
+                    first_safe_cut(rule_, reinterpret_cast<const unsigned char*>(slot->input.bytes),
+                                   have, piece_size);
+                if (cut == no_cut)
+                    break;
+                Slot* next = free_slot();
+                if (next == nullptr)
+                    break;
+                std::memcpy(next->input.bytes, slot->input.bytes + cut, have - cut);
+                fill(slot, offset, cut, false);
+                offset += cut;
+                dispatch(slot);
+                slot = next;
+                have -= cut;
+            }
+            if (ended_ || write_error_ != 0) {
+                release(slot);
+                return;
+            }
+            if (at_end) {
+                fill(slot, offset, have, true);
+                dispatch(slot);
+                if (drain() || !ended_)
+                    return;
+                if (read_error_ == 0 && write_error_ == 0)
+                    read_error_ = pending_read_error_;
+                return;
+            }
+            // A read would wait, there is no safe cut, or no memory: what is
+            // read goes out now, on one thread, which goes on from there.
+            release(slot);
+            if (!drain())
+                return;
+            begin_one_thread(offset);
+            if (!one_thread_block(slot->input.bytes, have))
+                return;
+            offset = run_one_thread(offset + have, read_stream, stream_is_ahead);
+        }
+    }
+
+    static void fill(Slot* slot, std::uint64_t offset, std::size_t size, bool ends_input) {
+        slot->offset = offset;
+        slot->size = size;
+        slot->read_by_worker = false;
+        slot->ends_input = ends_input;
+    }
+
+    const Options& options_;
+    CutRule rule_;
+    unsigned workers_; // besides this thread
+    std::size_t slot_limit_;
+    int in_fd_;
+    int out_fd_;
+    InputSample* sample_;
+    std::uint64_t file_start_ = 0;
+
+    Slot slots_[max_slots];
+    std::size_t next_allocated_ = 0;
+    Slot* free_[max_slots] = {};
+    std::size_t free_count_ = 0;
+    Slot* in_order_[max_slots] = {}; // pieces in flight, oldest first (a ring)
+    std::size_t in_order_first_ = 0;
+    std::size_t in_order_count_ = 0;
+
+    pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t work_ready_ = PTHREAD_COND_INITIALIZER;
+    pthread_cond_t piece_done_ = PTHREAD_COND_INITIALIZER;
+    Slot* pending_[max_slots] = {}; // pieces that no worker has taken (a ring)
+    std::size_t pending_first_ = 0;
+    std::size_t pending_count_ = 0;
+    bool stopping_ = false;
+    unsigned idle_workers_ = 0; // asleep, waiting for a piece
+    Slot* awaited_ = nullptr;   // the piece this thread waits for
+    pthread_t threads_[max_workers] = {};
+    unsigned started_ = 0;
+
+    std::optional<Converter> serial_; // this thread's converter
+    std::uint64_t serial_start_ = 0;
+    std::size_t rest_ = 0;
+    std::size_t rest_at_ = 0;
+    bool one_thread_only_ = false;
+    // The bytes where a cut is looked for, or the input's first bytes.
+    char window_[8 + parallel_io::cut_window] = {};
+    static_assert(sizeof window_ >= InputSample::sample_limit);
+
+    Problems problems_;
+    std::uint64_t consumed_ = 0;
+    bool ended_ = false;
+    int write_error_ = 0;
+    int read_error_ = 0;
+    int pending_read_error_ = 0;
+};
+
+// The input loop of every program: run_filter on one thread, else
+// ParallelFilter. `problems` sums the converter's problems; `sample`, when
+// not null, keeps the input's first bytes.
+template <typename Converter, typename Options>
+int run_filter_on_threads(const Options& options, const CutRule& rule, unsigned threads, int in_fd,
+                          int out_fd, Problems& problems, InputSample* sample = nullptr) {
+    using Parallel = ParallelFilter<Converter, Options>;
+    if (threads > 1 && !Parallel::small_file(in_fd)) {
+        // In static storage, too large for a stack to take lightly; never
+        // destroyed, as run() leaves no thread behind.
+        alignas(Parallel) static unsigned char storage[sizeof(Parallel)];
+        return (new (storage) Parallel(options, rule, threads, in_fd, out_fd, sample))
+            ->run(problems);
+    }
+    static std::optional<Converter> converter;
+    converter.emplace(options);
+    int status = 0;
+    if (sample != nullptr) {
+        SampledConverter<Converter> sampled(*converter, *sample);
+        status = run_filter(sampled, in_fd, out_fd);
+    } else {
+        status = run_filter(*converter, in_fd, out_fd);
+    }
+    if constexpr (CountsProblems<Converter>)
+        problems.add(converter->problems(), converter->first_problem_offset(), 0);
+    return status;
+}
+
+} // namespace hanfold

@@ -1,0 +1,428 @@
+// The three programs on many threads, as a user runs them: the output, the
+// messages and the exit status of one thread, for every thread count and
+// kernel, from a file and from a pipe; a slow writer's lines as soon as one
+// thread shows them; the faults; HANFOLD_THREADS itself.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "convert_helpers.hpp"
+#include "random.hpp"
+#include "run_process.hpp"
+#include "threads.hpp"
+
+namespace hanfold::testing {
+namespace {
+
+// Sets or clears HANFOLD_THREADS for one scope, and puts back what was there.
+class ThreadsVariable {
+public:
+    explicit ThreadsVariable(const char* value) {
+        if (const char* old = std::getenv(threads_variable))
+            saved_ = old;
+        if (value != nullptr)
+            setenv(threads_variable, value, 1);
+        else
+            unsetenv(threads_variable);
+    }
+    ~ThreadsVariable() {
+        if (saved_)
+            setenv(threads_variable, saved_->c_str(), 1);
+        else
+            unsetenv(threads_variable);
+    }
+    ThreadsVariable(const ThreadsVariable&) = delete;
+    ThreadsVariable& operator=(const ThreadsVariable&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// Larger than two of the loop's pieces, so that the file is shared out.
+constexpr std::size_t text_size = std::size_t{700} * 1024;
+
+std::string draw(Random& random, const std::vector<std::string>& pieces, std::size_t size) {
+    std::string text;
+    while (text.size() < size)
+        text += pieces[random.below(pieces.size())];
+    return text;
+}
+
+// Prose with safe cuts, then a stretch longer than a piece with none (the
+// loop goes on one thread there), prose again, and a code cut short at the
+// end.
+std::string ks_text() {
+    Random random(3210);
+    const std::vector<std::string> prose = {"\xC7\xD1\xB1\xDB ", "\xB0\xA1 ", ". ",   ".\n",
+                                            "\xCA\xA1",          "\xA4\xA1",  "abc ", "\xC7\x41"};
+    const std::vector<std::string> no_cut = {"\xC7\xD1 ", "\xB1\xDB", "\xCA\xA1 ", "\xA4\xA1"};
+    return draw(random, prose, text_size / 2) + draw(random, no_cut, 400 * 1024) +
+           draw(random, prose, text_size / 2) + "\xC7";
+}
+
+std::string utf8_text() {
+    Random random(3211);
+    const std::vector<std::string> prose = {"\xED\x95\x9C\xEA\xB8\x80 ",
+                                            "\xEB\x98\xA0 ",
+                                            ". ",
+                                            ".\n",
+                                            "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB",
+                                            "\xEF\xBB\xBF",
+                                            "\xE4\xBC\xBD",
+                                            "\x80",
+                                            "ab "};
+    const std::vector<std::string> no_cut = {"\xED\x95\x9C ", "\xE1\x84\x92", "\xE1\x85\xA1 "};
+    return "\xEF\xBB\xBF" + draw(random, prose, text_size / 2) + draw(random, no_cut, 400 * 1024) +
+           draw(random, prose, text_size / 2) + "\xE1\x84";
+}
+
+// Bad pairs and groups all through, so that the count and the first
+// offset are those of the whole.
+std::string tarnel_text() {
+    Random random(3212);
+    const std::vector<std::string> prose = {
+        "\\hg{hangyr} ", "\\hg{han}.\n", ":\n",         "\n\n",     "[k]",
+        "<a>",           "\\item[k]",    "\\\\\n\n[k]", "[0xcaa1]", "\\hg{ha\nn}",
+        "\xA0\xA0",      "\\hg{xyz}",    "\x88\x9f",    " ",        "a<b.\n",
+        "[k.\n",         "\\hg{ha.\n"};
+    const std::vector<std::string> no_cut = {"\\hg{han} ", "[k]", "\n", "\\hg{gyr}"};
+    return draw(random, prose, text_size / 2) + draw(random, no_cut, 400 * 1024) +
+           draw(random, prose, text_size / 2) + "\x88";
+}
+
+struct Program {
+    const char* name;
+    const char* binary;
+    std::string (*text)();
+    std::vector<std::string> args;
+};
+
+const Program programs[] = {
+    {"hanfold", HANFOLD_BINARY, ks_text, {}},
+    {"hanfold_x", HANFOLD_BINARY, ks_text, {"-x"}},
+    {"uhanfold", UHANFOLD_BINARY, utf8_text, {}},
+    {"uhanfold_i", UHANFOLD_BINARY, utf8_text, {"-i"}},
+    {"hanunfold", HANUNFOLD_BINARY, tarnel_text, {}},
+    {"hanunfold_j", HANUNFOLD_BINARY, tarnel_text, {"-j"}},
+    // Text of another program, and its hint, from the input's first bytes.
+    {"uhanfold_given_ks", UHANFOLD_BINARY, ks_text, {}},
+    {"hanunfold_given_utf8", HANUNFOLD_BINARY, utf8_text, {}},
+};
+
+// Runs with standard input a pipe that a thread fills as fast as it can.
+Outcome run_from_pipe(const Program& program, const std::string& input) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe");
+    std::thread writer([fd = fds[1], &input] {
+        std::size_t done = 0;
+        while (done < input.size()) {
+            const ssize_t wrote = ::write(fd, input.data() + done, input.size() - done);
+            if (wrote <= 0)
+                break;
+            done += static_cast<std::size_t>(wrote);
+        }
+        ::close(fd);
+    });
+    Outcome outcome = run_program(program.binary, program.args, {.stdin_fd = fds[0]});
+    ::close(fds[0]); // a writer still writing gets EPIPE, if SIGPIPE is ignored
+    writer.join();
+    return outcome;
+}
+
+class OnThreads : public ::testing::TestWithParam<Program> {};
+
+TEST_P(OnThreads, WritesWhatOneThreadWrites) {
+    const Program& program = GetParam();
+    const std::string input = program.text();
+    const TempFile file(input);
+    Outcome one;
+    {
+        const ThreadsVariable threads("1");
+        one = run_program(program.binary, program.args, {.stdin_path = file.path()});
+    }
+    ASSERT_EQ(one.exit_status, 0) << one.err;
+    if (std::string_view(program.name).find("given") != std::string_view::npos) {
+        EXPECT_NE(one.err.find("hint:"), std::string::npos) << one.err;
+    }
+    for (const Kernel* kernel : kernels_that_run_here()) {
+        const KernelVariable chosen(std::string(kernel->name).c_str());
+        for (const char* count : {"1", "2", "3", "8"}) {
+            SCOPED_TRACE(std::string(kernel->name) + ", " + count + " threads");
+            const ThreadsVariable threads(count);
+            const Outcome from_file =
+                run_program(program.binary, program.args, {.stdin_path = file.path()});
+            EXPECT_EQ(from_file.exit_status, 0);
+            EXPECT_EQ(from_file.err, one.err);
+            EXPECT_TRUE(from_file.out == one.out) << "from a file";
+        }
+        // From a pipe, the loop takes the same turns at other places.
+        const ThreadsVariable threads("3");
+        const Outcome from_pipe = run_from_pipe(program, input);
+        EXPECT_EQ(from_pipe.exit_status, 0);
+        EXPECT_EQ(from_pipe.err, one.err);
+        EXPECT_TRUE(from_pipe.out == one.out) << kernel->name << ", from a pipe";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, OnThreads, ::testing::ValuesIn(programs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A large text with safe cuts everywhere and lines ending in ASCII.
+std::string ks_lines(std::size_t size) {
+    std::string text;
+    while (text.size() < size)
+        text += "\xC7\xD1\xB1\xDB abc. \xB0\xA1\n";
+    return text;
+}
+
+// A writer that is ahead and then slow: the line it writes last comes out
+// while it still holds the pipe open.
+TEST(Threads, SlowWriterSeesEachLineAtOnce) {
+    const std::string fast = ks_lines(std::size_t{2} << 20);
+    const std::string last = "\xC7\xD1 end\n";
+    std::string expected;
+    {
+        const ThreadsVariable threads("1");
+        expected = run_hanfold({}, {.input = fast + last}).out;
+    }
+    const ThreadsVariable threads("4");
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make the pipes");
+    const int pid = spawn_hanfold(in[0], out[1], 2);
+    ::close(in[0]);
+    ::close(out[1]);
+    std::atomic<bool> seen{false};
+    std::thread writer([fd = in[1], &fast, &last, &seen] {
+        for (const std::string* part : {&fast, &last}) {
+            std::size_t done = 0;
+            while (done < part->size()) {
+                const ssize_t wrote = ::write(fd, part->data() + done, part->size() - done);
+                if (wrote <= 0)
+                    break;
+                done += static_cast<std::size_t>(wrote);
+            }
+        }
+        // Held open until the reader has seen it all, or for a minute.
+        for (int waited = 0; waited < 6000 && !seen; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(fd);
+    });
+    std::string got;
+    char buffer[65536];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (got.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{out[0], POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        const ssize_t read = ::read(out[0], buffer, sizeof buffer);
+        if (read <= 0)
+            break;
+        got.append(buffer, static_cast<std::size_t>(read));
+    }
+    const bool before_close = got.size() == expected.size();
+    seen = true;
+    writer.join();
+    for (ssize_t read = 0; (read = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<std::size_t>(read));
+    ::close(out[0]);
+    const Exit exit = wait_for(pid);
+    EXPECT_TRUE(before_close) << got.size() << " of " << expected.size()
+                              << " bytes before the writer closed";
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(exit.exit_status, 0);
+}
+
+// The faults of one thread, with the same messages, from a file shared out.
+TEST(Threads, FullDiskIsAWriteError) {
+    const TempFile file(ks_lines(text_size));
+    for (const char* count : {"2", "8"}) {
+        const ThreadsVariable threads(count);
+        const Outcome outcome =
+            run_hanfold({}, {.stdin_path = file.path(), .stdout_path = "/dev/full"});
+        EXPECT_EQ(outcome.err, "write error: No space left on device\n");
+        EXPECT_EQ(outcome.exit_status, 1);
+    }
+}
+
+TEST(Threads, ClosedOutputIsAWriteError) {
+    const TempFile file(ks_lines(text_size));
+    const ThreadsVariable threads("4");
+    const Outcome outcome = run_hanfold({}, {.stdin_path = file.path(), .close_stdout = true});
+    EXPECT_EQ(outcome.err, "write error: Bad file descriptor\n");
+    EXPECT_EQ(outcome.exit_status, 1);
+}
+
+TEST(Threads, DirectoryIsAReadError) {
+    const ThreadsVariable threads("4");
+    const Outcome outcome = run_hanfold({}, {.stdin_path = "/"});
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "read error: Is a directory\n");
+    EXPECT_EQ(outcome.exit_status, 1);
+}
+
+struct EarlyReader {
+    Exit exit;
+    std::string err;
+};
+
+EarlyReader run_with_early_reader(bool ignore_sigpipe) {
+    const TempFile input(ks_lines(std::size_t{8} << 20));
+    const TempFile errors;
+    const int in_fd = ::open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
+    const int err_fd = ::open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+    int fds[2];
+    if (in_fd < 0 || err_fd < 0 || ::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot set up the streams");
+    const int pid = spawn_hanfold(in_fd, fds[1], err_fd, ignore_sigpipe);
+    ::close(fds[1]);
+    ::close(in_fd);
+    ::close(err_fd);
+    char some[100];
+    const ssize_t got = ::read(fds[0], some, sizeof some);
+    ::close(fds[0]);
+    EarlyReader result{wait_for(pid), errors.read()};
+    if (got <= 0)
+        result.err += "(nothing was read from the pipe)";
+    return result;
+}
+
+TEST(Threads, ReaderExitingEarlyEndsTheRunBySigpipe) {
+    const ThreadsVariable threads("4");
+    const EarlyReader result = run_with_early_reader(false);
+    EXPECT_EQ(result.exit.signal, SIGPIPE);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(Threads, ReaderExitingEarlyWithSigpipeIgnoredIsAWriteError) {
+    const ThreadsVariable threads("4");
+    const EarlyReader result = run_with_early_reader(true);
+    EXPECT_EQ(result.exit.exit_status, 1);
+    EXPECT_EQ(result.err, "write error: Broken pipe\n");
+}
+
+// The file's offset ends past what was read, as one thread leaves it, for a
+// command that reads on after hanfold.
+TEST(Threads, FileOffsetEndsAtTheEnd) {
+    const std::string text = ks_lines(text_size);
+    const TempFile input(text);
+    const ThreadsVariable threads("4");
+    const int in_fd = ::open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(in_fd, 0);
+    ASSERT_GE(null_fd, 0);
+    ASSERT_EQ(::lseek(in_fd, 100, SEEK_SET), 100);
+    const Exit exit = wait_for(spawn_hanfold(in_fd, null_fd, 2));
+    EXPECT_EQ(exit.exit_status, 0);
+    EXPECT_EQ(::lseek(in_fd, 0, SEEK_CUR), static_cast<off_t>(text.size()));
+    ::close(in_fd);
+    ::close(null_fd);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// Memory does not grow with the input on many threads either, and stays
+// within 4 MiB and 4 MiB a thread. Measured by time(1): a child started by
+// vfork would count the memory of this process as its own.
+TEST(Threads, MemoryStaysFlatWhateverTheInputSize) {
+    if (std::string_view(HANFOLD_EMULATOR) != "")
+        GTEST_SKIP() << "under an emulator the peak memory is the emulator's";
+    if (::access("/usr/bin/time", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/time";
+    const ThreadsVariable threads("4");
+    const auto peak_kib = [](std::size_t size) {
+        const TempFile input;
+        const std::string block = ks_lines(std::size_t{1} << 20);
+        if (std::FILE* file = std::fopen(input.path().c_str(), "wb")) {
+            for (std::size_t done = 0; done < size; done += block.size())
+                std::fwrite(block.data(), 1, block.size(), file);
+            std::fclose(file);
+        }
+        const Outcome outcome =
+            run_program("/usr/bin/time", {"-f", "%M", HANFOLD_BINARY},
+                        {.stdin_path = input.path(), .stdout_path = "/dev/null"});
+        EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+        return std::atol(outcome.err.c_str());
+    };
+    const long small = peak_kib(std::size_t{8} << 20);
+    const long large = peak_kib(std::size_t{64} << 20);
+    EXPECT_GT(small, 0);
+    EXPECT_LE(large, small + 1024) << "8 MiB: " << small << " KiB, 64 MiB: " << large << " KiB";
+    if (!sanitized) {
+        EXPECT_LE(large, (4 + 4 * 4) * 1024);
+    }
+}
+
+// A bad value stops each program before it reads, in one line.
+struct ValueCase {
+    const char* value;
+    bool good;
+};
+
+class ThreadsValue : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ThreadsValue, IsTakenOrRefused) {
+    const ThreadsVariable threads(GetParam().value);
+    for (const char* binary : {HANFOLD_BINARY, UHANFOLD_BINARY, HANUNFOLD_BINARY}) {
+        const Outcome outcome = run_program(binary, {}, {.input = "ab\n"});
+        if (GetParam().good) {
+            EXPECT_EQ(outcome.exit_status, 0) << binary;
+            EXPECT_EQ(outcome.out, "ab\n") << binary;
+            EXPECT_EQ(outcome.err, "") << binary;
+        } else {
+            EXPECT_EQ(outcome.exit_status, 1) << binary;
+            EXPECT_EQ(outcome.out, "") << binary;
+            EXPECT_EQ(outcome.err, "HANFOLD_THREADS names no number of threads from 1 to 256\n")
+                << binary;
+        }
+    }
+}
+
+const ValueCase value_cases[] = {
+    {"", true},
+    {"1", true},
+    {"256", true},
+    {"007", true},
+    {"0", false},
+    {"257", false},
+    {"-1", false},
+    {"+2", false},
+    {" 2", false},
+    {"2 ", false},
+    {"x", false},
+    {"1.5", false},
+    {"99999999999999999999", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, ThreadsValue, ::testing::ValuesIn(value_cases));
+
+TEST(Threads, NamedByWholeNumbers) {
+    EXPECT_EQ(threads_named("12"), 12U);
+    EXPECT_EQ(threads_named("256"), max_threads);
+    EXPECT_EQ(threads_named("0"), 0U);
+    EXPECT_EQ(threads_named("4294967297"), 0U); // no wrap past 2^32
+}
+
+} // namespace
+} // namespace hanfold::testing
