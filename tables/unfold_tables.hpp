@@ -16,8 +16,6 @@ namespace hanfold::tables {
 
 inline constexpr std::size_t sjis_pair_slots = std::size_t{128} * 256;
 inline constexpr std::size_t ks_code_slots = ks_byte_count * ks_byte_count;
-// The last byte of a KS code's rows and columns.
-inline constexpr unsigned ks_byte_last = ks_byte_first + ks_byte_count - 1;
 
 // A character's UTF-8, one to three bytes, ready for one 4-byte store.
 struct Utf8Text {

@@ -39,24 +39,11 @@ inline constexpr std::size_t ks_kernel_margin = 128;
 using Utf8Kernel = KernelProgress (*)(const unsigned char* in, const unsigned char* end, char* out,
                                       TarnelWriter& writer, bool& takes_final);
 
-// The chunk primitives of a kernel's instruction set and what the walks
-// build from them, for the tests to hold against plain loops.
-struct ChunkProbes {
-    std::uint64_t (*high_bit_mask)(const unsigned char* p);
-    std::uint64_t (*bytes_in_range)(const unsigned char* p, unsigned lowest, unsigned highest);
-    bool (*all_pairs_in_range)(const unsigned char* p, ByteRange first, ByteRange second);
-    int (*count_bits)(std::uint64_t mask);
-    void (*copy_ascii)(char* out, const unsigned char* from, std::size_t count);
-    Utf8Classes (*utf8_classes)(const unsigned char* p);
-    void (*utf8_scalars)(const unsigned char* p, std::uint16_t (&scalars)[chunk_size]);
-};
-
 struct Kernel {
     std::string_view name;
     bool (*runs_here)();
     KsKernel ks;
     Utf8Kernel utf8;
-    const ChunkProbes* probes;
     const UnfoldPaths* unfold; // hanunfold's
 };
 

@@ -18,12 +18,13 @@
 #include <cstring>
 #include <immintrin.h>
 
+#include "cpu.hpp"
 #include "kernels/target.hpp"
 #include "letters.hpp"
 #include "unfold_tables.hpp"
 
 // The AVX-512 kernel's instruction sets.
-HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt")
+HANFOLD_TARGET_BEGIN(HANFOLD_AVX512_FEATURES)
 #include "isa/avx512.hpp"
 #include "kernels/unfold_walk.hpp"
 
