@@ -16,7 +16,8 @@ struct NeonKernel : Neon {};
 
 } // namespace
 
-extern const Kernel neon_kernel = kernel_entry<NeonKernel>("neon", runs_everywhere, &neon_unfold_paths);
+extern const Kernel neon_kernel =
+    kernel_entry<NeonKernel>("neon", runs_everywhere, &neon_unfold_paths);
 extern const ChunkProbes neon_probes = chunk_probes<Neon>;
 
 } // namespace hanfold

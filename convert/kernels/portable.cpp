@@ -16,7 +16,8 @@ struct PortableKernel : Portable {};
 
 } // namespace
 
-extern const Kernel portable_kernel = kernel_entry<PortableKernel>("portable", runs_everywhere, &portable_unfold_paths);
+extern const Kernel portable_kernel =
+    kernel_entry<PortableKernel>("portable", runs_everywhere, &portable_unfold_paths);
 extern const ChunkProbes portable_probes = chunk_probes<Portable>;
 
 } // namespace hanfold

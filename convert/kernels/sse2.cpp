@@ -21,7 +21,8 @@ struct Sse2Kernel : Sse2 {
 
 } // namespace
 
-extern const Kernel sse2_kernel = kernel_entry<Sse2Kernel>("sse2", runs_everywhere, &sse2_unfold_paths);
+extern const Kernel sse2_kernel =
+    kernel_entry<Sse2Kernel>("sse2", runs_everywhere, &sse2_unfold_paths);
 extern const ChunkProbes sse2_probes = chunk_probes<Sse2>;
 
 } // namespace hanfold

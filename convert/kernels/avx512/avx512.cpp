@@ -74,9 +74,8 @@ struct Avx512Kernel : Avx512 {
 
 } // namespace
 
-extern const Kernel avx512_kernel =
-    kernel_entry<Avx512Kernel>("avx512", avx512_runs_here, &avx512_unfold_paths,
-                               walk_ks_segments<Avx512Kernel>);
+extern const Kernel avx512_kernel = kernel_entry<Avx512Kernel>(
+    "avx512", avx512_runs_here, &avx512_unfold_paths, walk_ks_segments<Avx512Kernel>);
 extern const ChunkProbes avx512_probes = chunk_probes<Avx512>;
 
 } // namespace hanfold
