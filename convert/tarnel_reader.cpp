@@ -8,6 +8,7 @@
 #include "kernels/kernel.hpp"
 #include "letters.hpp"
 #include "tarnel_groups.hpp"
+#include "tarnel_syntax.hpp"
 #include "unfold_tables.hpp"
 
 namespace hanfold {
@@ -15,6 +16,12 @@ namespace hanfold {
 namespace {
 
 using Context = TarnelReader::Context;
+
+// Whether the `left` bytes at p begin a Hangul group.
+bool starts_group(const unsigned char* p, std::size_t left) {
+    return left >= tarnel::group_start.size() &&
+           std::memcmp(p, tarnel::group_start.data(), tarnel::group_start.size()) == 0;
+}
 
 constexpr bool is_ascii_letter(unsigned byte) {
     return (byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z';
@@ -190,7 +197,7 @@ Found construct_at(const unsigned char* p, const unsigned char* end, bool at_end
     const auto left = static_cast<std::size_t>(end - p);
     if (left < tables::longest_jamo && !at_end)
         return Found::undecided;
-    if (left >= 4 && std::memcmp(p, "\\hg{", 4) == 0)
+    if (starts_group(p, left))
         return Found::yes;
     if (left < 3 || (*p != '[' && *p != '<'))
         return Found::no;
@@ -454,7 +461,7 @@ bool TarnelReader::read_pairs(Cursor& c) {
 bool TarnelReader::read_backslash(Cursor& c) {
     const unsigned char* const p = c.p;
     const std::size_t left = c.left();
-    if (left >= 4 && std::memcmp(p, "\\hg{", 4) == 0)
+    if (starts_group(p, left))
         return read_group(c);
     if (left < 2) {
         if (!c.at_end)
