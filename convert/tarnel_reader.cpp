@@ -300,16 +300,16 @@ TarnelReader::TarnelReader(UnfoldOptions options, const Kernel& kernel, std::siz
 // Where the scan of one block stands: the next byte to read, how much of the
 // plain text before it is written, and where the look back for a "[" stops.
 struct TarnelReader::Cursor {
-    const unsigned char* const begin;
-    const unsigned char* const end;
-    const bool at_end;
-    const std::uint64_t offset; // the input offset of `begin`
-    const unsigned char* p;
-    const unsigned char* copied;       // plain text before this is written
-    const unsigned char* context_from; // the look back for "[" stops here
-    Context context;                   // the context at context_from
-    char* out;
-    const bool word_before_begin; // the last block ended in a letter or digit of the text
+    const unsigned char* const begin = nullptr;
+    const unsigned char* const end = nullptr;
+    const bool at_end = false;
+    const std::uint64_t offset = 0; // the input offset of `begin`
+    const unsigned char* p = nullptr;
+    const unsigned char* copied = nullptr;       // plain text before this is written
+    const unsigned char* context_from = nullptr; // the look back for "[" stops here
+    Context context{};                           // the context at context_from
+    char* out = nullptr;
+    const bool word_before_begin = false; // the last block ended in a letter or digit of the text
     // Where the byte before ends a pair or a control sequence, not text.
     const unsigned char* markup_end = nullptr;
 
