@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion core on an in-memory buffer, without the process around it.
 #include <benchmark/benchmark.h>
 

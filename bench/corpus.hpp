@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deterministic KS C 5601 test texts for the benchmarks.
 #pragma once
 

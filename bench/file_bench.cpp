@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The KS conversion alone on a file's text, in memory: each 256 KiB block is
 // copied into one input buffer and converted into one output buffer, as the
 // program's input loop does, without the process, the reads or the writes.

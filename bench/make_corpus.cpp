@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_corpus KIND MEGABYTES: writes a deterministic KS C 5601 text of that
 // size to standard output. KIND is realistic, syllables, hanja or
 // mixed.

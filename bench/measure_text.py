@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 # measure_text.py FILE: the shape of a KS C 5601 text, as the benchmark
 # corpora are fitted to it: the share of high bytes, the kinds of tokens,
 # syllables per Hangul word, what stands between two words, and line lengths.

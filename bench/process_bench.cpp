@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-process throughput: runs hanfold, iconv and cat in turn on the same
 // file, several rounds each, output to /dev/null, and prints the median
 // throughput, the ratio to iconv and the peak resident memory of each.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Generates the four corpora (SIZE megabytes each, default 256) under
 # build/bench/corpus, and a fifth from the system's Korean message catalogs
 # where msgunfmt (gettext) is installed, and runs the whole-process benchmark

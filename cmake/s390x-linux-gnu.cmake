@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for s390x Linux with Debian's cross compiler; the tests run
 # under qemu-user, which finds the target's libraries under the sysroot.
 set(CMAKE_SYSTEM_NAME Linux)

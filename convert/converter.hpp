@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A converter is a reader of one input encoding and the Tarnel writer, fed
 // block by block. A character cut between two blocks waits in the reader for
 // the next one, so the output never depends on where the blocks were cut.

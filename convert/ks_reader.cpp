@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ks_reader.hpp"
 
 #include <cstdint>

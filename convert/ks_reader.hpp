@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader of KS C 5601 text in EUC form. A byte below 0x80 is an ASCII
 // token; a byte of 0x80 or more takes the byte after it, whatever that is, as
 // the second half of a code. A lead byte that ends a block waits for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one step of KS text: a token's id, and what it writes. Below both the
 // reader and the kernels, which take every token they do not take in bulk
 // through it.

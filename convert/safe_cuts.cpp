@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "safe_cuts.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a text may be cut so that its two parts, each converted by a fresh
 // reader to its own end, give exactly what the whole gives: the input loop
 // converts the parts side by side. Each reader has one rule; a rule reads the

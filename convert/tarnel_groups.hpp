@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of Hangul groups read 64 bytes at a time: the kinds of the window's
 // bytes as masks, from which the groups, the plain text between them and each
 // syllable's letters are found and checked without a branch per group, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarnel_reader.hpp"
 
 #include <algorithm>

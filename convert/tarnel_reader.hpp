@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader of Tarnel text, hanfold's and uhanfold's output or a document
 // written by hand, back to UTF-8:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarnel_writer.hpp"
 
 namespace hanfold {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer of Tarnel text, and the one owner of its syntax and of the
 // Hangul group's state: token ids in, output bytes out. It knows whether a
 // group is open ("\hg{" written without its end) and the policy for unmapped

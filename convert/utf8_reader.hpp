@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader of UTF-8 text. Well-formed sequences are characters, by
 // Unicode's definition; every other byte is unmapped on its own, and reading
 // starts afresh at the byte after it. Conjoining jamo compose as Unicode's

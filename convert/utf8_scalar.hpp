@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The step of UTF-8 text that the reader and its chunk walks share: a
 // character whose output needs no state beyond the writer's.
 #pragma once

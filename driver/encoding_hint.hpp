@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A hint for input that is plainly in another encoding: uhanfold given
 // EUC-KR, hanunfold given UTF-8 or EUC-KR text rather than Tarnel TeX. The
 // programs keep the first 64 KiB of their input as it passes and, at the end,

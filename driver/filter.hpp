@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input loop: standard input in large blocks, through a converter, to
 // standard output through one large buffer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hanfold: KS C 5601 (EUC) text on standard input to Tarnel TeX source on
 // standard output.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hanunfold: Tarnel TeX source on standard input, such as hanfold's or
 // uhanfold's output, back to UTF-8 text on standard output.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: option letters, the usage text and the error paths.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "parallel_filter.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input loop on many threads: large blocks of input cut at safe places,
 // the pieces converted side by side, each by a fresh converter, and written
 // in input order. A safe cut makes the output of the pieces that of the

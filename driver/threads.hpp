@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many threads the input loop converts with.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // uhanfold: UTF-8 text on standard input to Tarnel TeX source on standard
 // output, for every modern Hangul syllable.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the converters' fuzz targets do: feed a converter the input whole, and in blocks
 // cut at points drawn from the input itself, under each of the four
 // unmapped-code policies, and stop the run on any difference from a

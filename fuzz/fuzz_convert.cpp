@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the KS converter must write exactly what the
 // byte-at-a-time reference writes.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: hanunfold's converter, fed the input in blocks cut at
 // points drawn from the input, under each pair of options and a group limit
 // drawn from it too, must write exactly what the reference writes, under the

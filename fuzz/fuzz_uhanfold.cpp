@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the UTF-8 converter must write exactly what the UTF-8
 // reference writes.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the table generators share: a generated table's entries written as C++
 // initialisers in lines of at most 100 characters, so that the checked-in
 // files read and diff as text.

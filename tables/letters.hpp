@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three letter tables that spell a syllable code, and the syllables of
 // the KS C 5601 Hangul block. These are the hand-written sources of the
 // syllable table; everything else is built from them in make_token_table.cpp.

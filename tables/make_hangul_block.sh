@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Regenerates hangul_block.inc: the 2,350 syllables of the KS C 5601 Hangul
 # block (lead bytes B0..C8, trail bytes A1..FE) in code order, one C++ string
 # literal per lead byte, decoded by the system's iconv EUC-KR converter.

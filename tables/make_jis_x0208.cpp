@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_jis_x0208: writes jis_x0208.inc, every two-byte Shift_JIS code of the
 // JIS X 0208 rows (first byte 81..9F or E0..EF, second 40..FC but 7F) that
 // the system's iconv SHIFT_JIS decoder decodes to one character, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_ks_unicode: writes ks_unicode.inc, every KS C 5601 code (both bytes in
 // A1..FE) that the system's iconv EUC-KR decoder decodes, as
 // {Unicode scalar, KS code} in ascending order of the scalar: the inverse of

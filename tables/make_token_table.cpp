@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_token_table: writes token_table.inc, the token tables that hanfold and
 // uhanfold read, built from the letter tables, the Hangul block, the symbol
 // stretches, the jamo list and ks_unicode.inc, once their invariants hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_unfold_tables: writes unfold_tables.inc, the tables that read Tarnel
 // text back into Unicode, built from hanfold's own sources (the symbol
 // stretches, the jamo list, the letter tables) and the two tables taken from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The symbol table's hand-written sources: KS C 5601 symbols, full-width
 // letters and digits, box-drawing characters and kana as Shift_JIS codes of
 // JIS X 0208, and the compatibility jamo as bracketed transliterations.

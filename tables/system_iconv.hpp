@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's iconv, for the generators of the tables taken from glibc and
 // the tests that hold the tables and the programs against it: one converter,
 // reset before each text.

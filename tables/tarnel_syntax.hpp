@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spelling of Tarnel's markup, in one place for everything that writes or
 // reads it: the Hangul group's edges, the markers of unmapped input and their
 // hex digits, and the geta mark. The writer (convert/tarnel_writer.hpp) is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The token tables as make_token_table writes them (token_table.inc), with
 // proofs of what the kernels and the writer rely on. The tables' other
 // invariants are checked where they are built, in make_token_table.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one form of the code tables that the converters read. A token is an
 // ASCII byte or a code: a Hangul syllable, a symbol or kana, a jamo, or an
 // unmapped code. Every token has an id, and every id but the unmapped one has

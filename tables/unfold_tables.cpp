@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tables that read Tarnel text back, as make_unfold_tables wrote them
 // from hanfold's own sources and the two tables taken from the system's
 // decoders, once it had proved their invariants; here the compiler checks

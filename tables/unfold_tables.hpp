@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tables that read Tarnel text back into Unicode: the Shift_JIS pairs
 // (hanfold's own symbols and kana first, then the rest of JIS X 0208), the
 // characters of the KS codes that markers name, the letters of syllable codes

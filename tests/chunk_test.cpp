@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk primitives of every kernel that runs here, and what the walks
 // build from them, against walks over the bytes: the high-bit mask, the
 // range masks, the bit count, the run copy, UTF-8's byte classes and

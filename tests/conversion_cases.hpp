@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The harness of the conversion case tables: each case converted whole, by
 // the reference, and in blocks of every size from 1 to 9 bytes, through
 // every kernel that runs here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the conversion tests: the converter fed in blocks of a given size,
 // through a given kernel, the kernels that run here, and the three
 // unmapped-code behaviours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input loop and the conversion of codes: Hangul groups, stray bytes,
 // the end of input, the unmapped-code policies and blocks cut anywhere.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The differential harness of every reader and kernel: rounds of inputs
 // from a generator, each under options drawn from a list, fed in blocks drawn
 // at random, and held against a reference that reads one byte at a time.

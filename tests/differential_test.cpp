@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converter against the byte-at-a-time reference: pseudo-random inputs of
 // several shapes, each fed in blocks of random sizes, and every two-byte code,
 // through every kernel that runs here.

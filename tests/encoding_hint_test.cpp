@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hint of uhanfold and hanunfold for input plainly in another encoding:
 // the tally of high bytes, the choice of program, the sample of the input's
 // head, and the programs' one line with their output and status unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A suite of tests run once for every kernel that runs here, each test named
 // after its kernel: KernelSuite.Test/avx2.
 #pragma once

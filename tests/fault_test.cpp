@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults of the standard streams: closed descriptors, a reader that goes
 // away, and a long input through a pipe.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tarnel texts of runs of Hangul groups, as hanunfold's group reader takes
 // them a window at a time: chains of sound groups with plain text between
 // them of every length a window holds and more, with brackets, angles and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's iconv for the tests that hold the tables and the programs
 // against it.
 #pragma once

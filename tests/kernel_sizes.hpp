@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sizes that the kernels' walks are built around (a chunk, a segment of
 // chunks, the switch between walks, the margin), taken from the walks' own
 // constants so that tests and fuzzing follow them when they change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernels' KS walk: every kernel that runs on this machine writes what the
 // reference writes, on random text made to reach every path of the chunk walk
 // and on texts built from the loop's structure; and the choice of kernel, for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three programs on many threads, as a user runs them: the output, the
 // messages and the exit status of one thread, for every thread count and
 // kernel, from a file and from a pipe; a slow writer's lines as soon as one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs as a user runs them: arguments, standard streams, exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>

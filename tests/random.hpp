@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // splitmix64: a small, fast generator that draws the same numbers on every
 // platform, for the seeded tests and the benchmark corpora.
 #pragma once

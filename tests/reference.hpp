@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion written for clarity, not speed: the code tables as the
 // null-terminated lists of strings that the filter's rules describe, built
 // afresh from the hand-written sources, their linear walks, and a converter

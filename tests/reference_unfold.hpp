@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tarnel text back to UTF-8, written for clarity, not speed: the whole input
 // at once, one byte at a time, the context of "[" carried forward, every
 // table looked up by a walk over lists built afresh from the hand-written

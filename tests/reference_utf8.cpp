@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UTF-8 reference: decode the whole input into characters and stray
 // bytes, compose, then write each with the rules of the KS reference.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built hanfold binary with given arguments and standard streams.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The safe cuts of each reader: a text cut at any of them, each part
 // converted by a fresh converter to its own end, gives exactly the output of
 // the whole, under every option set and kernel; the counts of hanunfold's

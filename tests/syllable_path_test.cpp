@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernels on Korean prose: words of syllables between short ASCII gaps,
 // the text that the vector syllable path takes, with its edges placed at
 // every byte of a chunk: a word across a chunk's or a block's end, a group

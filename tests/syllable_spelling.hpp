@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code of a precomposed syllable as the letter tables spell it, for the
 // references and the tests that check every syllable.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code tables: the token ids of all byte pairs against the linear walks
 // over the lists, the telling rows and edges, and a check against the
 // system's iconv.

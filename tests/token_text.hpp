@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A mapped token's own text, for the tests: a syllable code, a symbol table
 // value or the ASCII byte, without any group edge.
 #pragma once

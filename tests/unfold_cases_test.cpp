@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of unfold cases that the C++ and the Lua tests share
 // (tests/unfold_cases.txt): hanunfold's reader writes each case's output
 // whole, at every cut into two blocks and a byte at a time, and so does the

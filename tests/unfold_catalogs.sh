@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Real Korean text both ways: the system's Korean message catalogs, put into
 # KS C 5601 (iconv -c drops what it cannot hold), through hanfold and then
 # hanunfold, equal iconv's own UTF-8. Lines holding ASCII that reads as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hanunfold as a user runs it: arguments, standard streams, exit status, the
 // one line about bad input, and a pipe from hanfold.
 #include <gtest/gtest.h>

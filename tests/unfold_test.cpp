@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hanunfold's converter in process: cases by hand, every cut of a block,
 // the byte-at-a-time reference, and the round trips through hanfold and
 // uhanfold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 for the tests and their fixtures, written plainly.
 #pragma once
 

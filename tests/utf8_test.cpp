@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UTF-8 reader: composition, malformed sequences and the byte order mark
 // as tables of cases; every modern syllable; the converter against the UTF-8
 // reference on random text in random blocks; and the pipeline through iconv.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- hanfold-unfold.lua: hanfold's output (Tarnel TeX) back to UTF-8 text, one
 -- input line at a time. Plain Lua: it loads under texlua with nothing but
 -- hanfold-tables.lua beside it, and touches no TeX state.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- hanfold.lua: typesets hanfold's output with real Hangul on LuaLaTeX.
 --
 -- The lines of a file registered as hanfold output are rewritten by

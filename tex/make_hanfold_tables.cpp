@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_hanfold_tables: writes hanfold-tables.lua, what the LuaLaTeX package
 // needs to read Tarnel text back, from the tables that hanfold and hanunfold
 // read: the three letter tables that spell syllable codes, the jamo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk primitives with AVX2: two 32-byte loads and movemasks a chunk,
 // and popcnt. Included within an instruction-set region that has them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk primitives with AVX-512 BW: a chunk is one register, its masks
 // one compare each, and any run within it one copy. Included within an
 // instruction-set region that has them.

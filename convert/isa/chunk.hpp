@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every instruction set's walk shares, built for the baseline: the
 // chunk, the step from one KS token to the next, and the masks of a chunk's
 // UTF-8 byte classes.

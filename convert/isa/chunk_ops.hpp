@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk primitives that an instruction set gives the walks, as a concept
 // (InstructionSet), and what the walks build from them, written once: the
 // run copies and the UTF-8 byte classes and scalars of a chunk. The structs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instruction sets that this build has kernels for beside plain C++, by
 // its target: HANFOLD_ISA_X86_64 (SSE2, AVX2 and AVX-512, chosen at run time)
 // or HANFOLD_ISA_NEON (little-endian AArch64). HANFOLD_PORTABLE, defined for

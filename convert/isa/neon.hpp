@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk primitives with AArch64 NEON. NEON has no movemask: each byte of
 // a compare's result, 0xFF or 0, is kept in the bit of its place (1, 2, 4 ...
 // 128 within each eight bytes), and three rounds of pairwise adds fold the 64

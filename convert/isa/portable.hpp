@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk primitives in plain C++, eight bytes at a time: a byte's class is
 // marked in its top bit, and one multiplication gathers the eight top bits
 // into the top byte of the product, byte n's bit as bit n. The partial

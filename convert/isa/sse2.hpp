@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk primitives with SSE2: four 16-byte loads and movemasks a chunk.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX2 kernel: 32-byte masks and copies, and the bit instructions of
 // BMI1 and BMI2 for the walk over the mask.
 #include "kernel_base.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A chunk of 32 syllables in the AVX2 and AVX-512 kernels: the place of
 // each code in the table of the 2,350 syllables' spellings
 // (ks_syllable_spellings.hpp) comes from the vector unit, one multiply-add of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chunk primitives of each kernel, for the tests: held apart from the
 // kernels' table, which the programs read.
 #pragma once

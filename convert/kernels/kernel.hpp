@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernels: the loops that take the bulk of a block, chunk by chunk, for
 // the three readers (KS, UTF-8 and Tarnel), built once per instruction set and chosen once
 // when the program starts, by what the CPU has. Every kernel writes exactly

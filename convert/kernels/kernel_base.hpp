@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared headers of the kernels, which every kernel's file includes
 // before its instruction-set region: whatever copy of their inline functions
 // the linker keeps is then built for the baseline and runs everywhere (see

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table entry of a kernel: the walks of both readers built over its
 // instruction set and hooks. Included, like the walks, within the kernel's
 // instruction-set region.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Tarnel spellings of the 2,350 syllables of the Hangul rows, eight bytes
 // each, by their KS codes' bytes: a kernel writes a syllable with one 8-byte
 // load and store, from a table (18 KiB) that stays in the first-level cache,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel of little-endian AArch64: NEON, which every such CPU has.
 #include "kernel_base.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain C++ kernel, which runs everywhere: all that a HANFOLD_PORTABLE
 // build has.
 #include "isa/portable.hpp"

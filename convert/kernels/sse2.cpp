@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The baseline kernel of x86-64: SSE2, which every x86-64 CPU has.
 #include "kernel_base.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An instruction-set region: the functions defined between
 // HANFOLD_TARGET_BEGIN("avx2,bmi") and HANFOLD_TARGET_END are built for that
 // instruction set, and nothing else in the file is. Inline functions of the

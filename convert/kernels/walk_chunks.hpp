@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The KS walk of the kernels. A chunk of mixed text is walked code by
 // code: its codes are found from its high-bit mask, and each step takes the
 // ASCII run before a code, copied whole with the kernel's widest store, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sizes that the kernels' walks are built around: where they switch
 // between walks, and the AVX-512 kernel's segment. Plain constants, for the
 // walks and for the tests and fuzzing that follow them when they change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UTF-8 walk of the kernels, over chunks of 64 bytes, for as long as the
 // text holds only what it takes: ASCII, and well-formed three-byte sequences
 // (every syllable, most of what Korean text holds) whose character

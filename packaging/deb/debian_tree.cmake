@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by cpack before it packs the .deb: puts the staged install into the
 # shape Debian installs. A plain `cmake --install` keeps the plain layout.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")

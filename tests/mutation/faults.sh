@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # The planted faults, read by run.sh. Each is one exact search-and-replace on
 # one file; the text must be found exactly once, or the run fails, and the

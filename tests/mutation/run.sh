@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The mutation check: plants each fault of faults.sh, one at a time, builds
 # what the fault's tests need and runs those tests. It fails if a fault
 # survives, if the control does not, or if a fault's text is no longer found.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs every file under examples/ as the README and the file itself say, each
 # in a scratch directory: a document typesets with the package and its PDF
 # holds the text it should; an input converts. A file that this script does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_tex_fixtures DIR: writes the texts that the typesetting tests feed
 // through hanfold or uhanfold, each with what its PDF must read back as:
 //   every-code.ks: all 8,227 characters of KS C 5601 and prose, in KS;

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- measure_spacing.lua: loaded by a test document after the package, records
 -- how the lines of its paragraphs are set and writes at the end of the run,
 -- to the file named by the environment variable HANFOLD_SPACING:

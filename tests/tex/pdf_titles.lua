@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- pdf_titles.lua FILE.pdf: prints the /Title of every bookmark (outline
 -- item) of an uncompressed PDF, one a line, in UTF-8.
 local pdf = assert(io.open(arg[1], "rb")):read("a")

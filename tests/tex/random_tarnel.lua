@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- random_tarnel.lua SEED PIECES: a random text of Tarnel pieces on standard
 -- output: groups (sound, broken over lines, unclosed), pairs (cut by line
 -- ends too), markers, transliterations, markup and blanks, in any order.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- report_glyphs.lua: loaded by a test document after the package, writes to
 -- the file named by HANFOLD_GLYPHS, for the lines of every paragraph, one
 -- line per glyph or word space: "glyph U+XXXX FONT SLANT" (the font's name

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- report_lines.lua: loaded by a test document after the package, writes to
 -- the file named by HANFOLD_LINES, for the lines of every paragraph, one
 -- line per glyph or glue and "line" after each line of the paragraph:

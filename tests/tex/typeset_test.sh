@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Typesets texts of hanfold output with the LuaLaTeX package and reads the
 # PDFs back. Exits 77 (skipped) without lualatex or pdftotext.
 # Usage: typeset_test.sh CASE WORKDIR SOURCE_DIR TEX_TABLES_DIR HANFOLD UHANFOLD FIXTURES

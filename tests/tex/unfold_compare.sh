@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # hanunfold and the package's line rewrite (in plain mode, under texlua) read
 # Tarnel text alike: the same texts through both, under each option set,
 # byte for byte. Exits 77 (skipped) without texlua.

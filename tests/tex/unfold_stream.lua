@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Runs the package's line rewrite over standard input and writes what it
 -- makes of it to standard output, as a filter would: the line rewrite in
 -- plain mode is meant to write, byte for byte, what hanunfold writes.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- unfold_test.lua TEX_DIR TABLES_DIR CASES: the line rewrite of
 -- hanfold-unfold.lua under plain texlua, over the table of cases that the
 -- C++ tests share (tests/unfold_cases.txt, whose header says its form). Each

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The package reads transliterations as text only where they are text: a
 # document of code (verbatim, fancyvrb, listings, \verb, \url, \path), a
 # table row and an item that begin with a jamo, and ASCII words with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX-512 kernel (F, BW, VBMI and VBMI2): the mask of a chunk in one
 // compare, any ASCII run of a chunk in one 64-byte copy, KS text walked in
 // segments over a list of their codes (ks_segments.hpp), chunks of syllables

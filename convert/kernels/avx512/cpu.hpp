@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the CPU runs the AVX-512 kernel: the one test of its instruction
 // sets, for every path built for them.
 #pragma once

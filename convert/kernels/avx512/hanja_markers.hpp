@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX-512 kernel's markers of a chunk of 32 Hanja codes, every one
 // unmapped: their hex digits looked up and placed in the vector unit, four
 // 64-byte stores for the 32 markers.

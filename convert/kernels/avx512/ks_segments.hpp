@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX-512 kernel's KS walk: a segment of 16 chunks is walked code by
 // code over one list of its codes, packed in one compress per half chunk
 // (put_code_entries). The walk's one loop runs for the whole segment, so its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX-512 kernel's syllable path for KS text: a chunk of syllables and
 // ASCII written in the vector unit, with no lookup or store per code.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the AVX-512 kernel's KS and UTF-8 syllable paths share: the slots of
 // a chunk's 64 input bytes, 4 bytes each, held as four registers (slot byte k
 // of input byte n is byte n of register k), packed by their marks into four

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX-512 kernel's path for a chunk of UTF-8 syllables and ASCII: no
 // lookup or store per character, and no branch on the text. Each input byte
 // gets a slot of 4 bytes, in which the bytes it writes are marked:
