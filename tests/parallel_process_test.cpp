@@ -176,6 +176,13 @@ TEST_P(OnThreads, WritesWhatOneThreadWrites) {
         EXPECT_EQ(from_pipe.err, one.err);
         EXPECT_TRUE(from_pipe.out == one.out) << kernel->name << ", from a pipe";
     }
+    // The most threads that may be asked for, each with its slots.
+    const ThreadsVariable most(std::to_string(max_threads).c_str());
+    const Outcome most_threads =
+        run_program(program.binary, program.args, {.stdin_path = file.path()});
+    EXPECT_EQ(most_threads.exit_status, 0);
+    EXPECT_EQ(most_threads.err, one.err);
+    EXPECT_TRUE(most_threads.out == one.out) << max_threads << " threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, OnThreads, ::testing::ValuesIn(programs),
