@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -123,12 +124,19 @@ const Program programs[] = {
 };
 
 // Runs with standard input a pipe that a thread fills as fast as it can.
+// The pipe is made large and filled before the program starts, so that its
+// first reads come back full and several pieces are in flight at once.
 Outcome run_from_pipe(const Program& program, const std::string& input) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe");
-    std::thread writer([fd = fds[1], &input] {
-        std::size_t done = 0;
+    const int capacity = ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    const std::size_t ahead =
+        capacity > 0 ? std::min(input.size(), static_cast<std::size_t>(capacity)) : 0;
+    if (ahead > 0 && ::write(fds[1], input.data(), ahead) != static_cast<ssize_t>(ahead))
+        throw std::runtime_error("cannot fill the pipe");
+    std::thread writer([fd = fds[1], &input, ahead] {
+        std::size_t done = ahead;
         while (done < input.size()) {
             const ssize_t wrote = ::write(fd, input.data() + done, input.size() - done);
             if (wrote <= 0)
