@@ -6,9 +6,10 @@
 // It runs only where it pays and nobody can tell: on a large regular file,
 // where every thread claims the next piece itself, reads it, converts it and
 // writes whatever is next in order, and on a stream whose reads come back
-// full, which this thread reads and hands out. Before each read of a stream it asks whether the
-// read would wait; if so, everything read so far is converted and written first, so that a slow
-// writer sees each line as soon as the one-thread loop would show it.
+// full, which this thread reads and hands out. Before each read of a stream
+// it asks whether the read would wait; if so, everything read so far is
+// converted and written first, so that a slow writer sees each line as soon
+// as the one-thread loop would show it.
 //
 // Threads and locks are POSIX's own: hanfold and uhanfold link the C library
 // alone, and start as fast as they did.
