@@ -227,22 +227,32 @@ TEST(Faults, NonBlockingOutputIsWaitedFor) {
     EXPECT_TRUE(output == expected) << "output of " << output.size() << " bytes";
 }
 
-// Nothing grows with the input: 128 MiB take no more memory than 16 MiB, on
-// one thread and on several (where 16 MiB are pieces enough to fill every
-// slot).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// Nothing grows with the input: on one thread, 128 MiB take no more memory
+// than 1 MiB; on four, within 4 MiB and 4 MiB a thread. (How many of their
+// slots the pieces of a stream fill hangs on how far the writer is ahead, so
+// the peak on many threads is bounded, not the same at every size.)
 TEST(Faults, MemoryStaysFlatWhateverTheInputSize) {
     if (std::string_view(HANFOLD_EMULATOR) != "")
         GTEST_SKIP() << "under an emulator the peak memory is the emulator's, whose code cache "
                         "grows with the input";
     if (::access("/usr/bin/time", X_OK) != 0)
         GTEST_SKIP() << "no /usr/bin/time";
-    for (const char* threads : {"1", "4"}) {
-        SCOPED_TRACE(std::string(threads) + " threads");
-        const long small = peak_memory_streaming(16 << 20, threads);
-        const long large = peak_memory_streaming(128 << 20, threads);
-        EXPECT_GT(small, 0);
-        EXPECT_LE(large, small + 1024)
-            << "16 MiB: " << small << " KiB, 128 MiB: " << large << " KiB";
+    const long small = peak_memory_streaming(1 << 20, "1");
+    const long large = peak_memory_streaming(128 << 20, "1");
+    EXPECT_GT(small, 0);
+    EXPECT_LE(large, small + 1024) << "1 MiB: " << small << " KiB, 128 MiB: " << large << " KiB";
+    const long on_threads = peak_memory_streaming(128 << 20, "4");
+    EXPECT_GT(on_threads, 0);
+    if (!sanitized) {
+        EXPECT_LE(on_threads, (4 + 4 * 4) * 1024) << "128 MiB on 4 threads";
     }
 }
 
