@@ -4,6 +4,7 @@
 // The converter writes into a buffer the caller provides and owns no memory.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 
 #include "kernels/kernel.hpp"
@@ -32,11 +33,28 @@ constexpr std::size_t max_output(std::size_t size) {
 }
 inline constexpr std::size_t max_finish_output = 64;
 
-// A Reader is made from the kernel it runs, and has read(in, size, out,
-// writer) and finish(out, writer). The input loop is a template over the
-// converter: a virtual interface would bring in the C++ runtime library for
-// its type information, and with it a megabyte of memory and a slower start.
-template <typename Reader>
+// A reader of one input encoding: made from the kernel it runs, it reads
+// `size` bytes into `out`, which has max_output(size) bytes of room, through
+// the writer, and at the end writes what still waits in it. The input loop is
+// a template over the converter: a virtual interface would bring in the C++
+// runtime library for its type information, and with it a megabyte of memory
+// and a slower start.
+template <typename R>
+concept Reader = std::constructible_from<R, const Kernel&> &&
+    requires(R reader, const unsigned char* in, std::size_t size, char* out, TarnelWriter& writer) {
+    { reader.read(in, size, out, writer) } -> std::same_as<char*>;
+    { reader.finish(out, writer) } -> std::same_as<char*>;
+};
+
+// What the input loop runs, block by block: a Converter, or hanunfold's
+// reader, which writes UTF-8 and no Tarnel.
+template <typename C>
+concept BlockConverter = requires(C converter, const char* in, std::size_t size, char* out) {
+    { converter.convert(in, size, out) } -> std::same_as<char*>;
+    { converter.finish(out) } -> std::same_as<char*>;
+};
+
+template <Reader Reader>
 class Converter {
 public:
     // The reader runs the chosen kernel, or the one given.

@@ -29,6 +29,13 @@ inline std::uint64_t load_8(const unsigned char* p) {
     return word;
 }
 
+// A marker of a KS code as eight bytes read by load_8: "[0x", four hex
+// digits and "]"; the mask keeps all but the digits.
+inline constexpr std::uint64_t ks_marker_frame_mask = 0xFF00000000FFFFFFU;
+inline constexpr std::uint64_t ks_marker_frame = std::uint64_t{']'} << 56 |
+                                                 std::uint64_t{'x'} << 16 |
+                                                 std::uint64_t{'0'} << 8 | std::uint64_t{'['};
+
 // The bytes a run of groups may read from its window's start: the 64, what
 // a "\hg{" at its end and a 64-byte copy of plain text from it read past
 // them.
@@ -67,6 +74,22 @@ inline unsigned highest_at_or_below(std::uint64_t bits, unsigned at) {
     return 63U - static_cast<unsigned>(std::countl_zero(below));
 }
 
+// The number of the syllable whose code begins `word` (its first byte the
+// initial letter) and whose tail, its medial and final letters, is the
+// `tail_size` bytes after it: one lookup of the tail by its hash, checked by
+// its bytes. A code that is none sets `bad` and gives a number past the
+// syllables. The one reading of a syllable code: the vector paths read the
+// same tables the same way, several syllables at a time.
+inline unsigned read_syllable(std::uint64_t word, unsigned tail_size, std::uint64_t& bad) {
+    using namespace tables;
+    const std::uint64_t tail = (word >> 8) & tail_masks[tail_size & 63U];
+    const std::uint64_t entry = syllable_reading.tail_entries[tail_hash(tail)];
+    const auto number = static_cast<unsigned>(syllable_reading.initials[word & 0xFFU] +
+                                              static_cast<int>(entry >> tail_part_shift));
+    bad |= ((entry & tail_bytes_mask) ^ tail) | (number & ~(syllable_text_slots - 1));
+    return number;
+}
+
 // The groups a window takes, bit n for byte n: their syllables' first
 // letters, the "}" of each, and the first letter of each.
 struct TakenGroups {
@@ -82,9 +105,7 @@ inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken
     using namespace tables;
     std::uint64_t rest = taken.starts;
     char* out = out_ref;
-    const SyllableReading& reading = syllable_reading;
     std::uint64_t bad = 0;
-    unsigned numbers = 0;
     unsigned after = ~0U; // where the plain text before a first syllable begins, less one
     do {
         // Every count here has a bit to find: `rest` holds this syllable's
@@ -101,17 +122,12 @@ inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken
         out += plain_to - plain_from;
         after = next;
 
-        const std::uint64_t word = load_8(p + at);
-        const std::uint64_t tail = (word >> 8) & tail_masks[(next - at - 1) & 63U];
-        const std::uint64_t entry = reading.tail_entries[tail_hash(tail)];
-        const auto number = static_cast<unsigned>(reading.initials[word & 0xFFU] +
-                                                  static_cast<int>(entry >> tail_part_shift));
-        bad |= (entry & tail_bytes_mask) ^ tail;
-        numbers |= number; // no_part leaves bits past the syllables set
-        std::memcpy(out, &reading.texts[number & (syllable_text_slots - 1)], sizeof(Utf8Text));
+        const unsigned number = read_syllable(load_8(p + at), next - at - 1, bad);
+        std::memcpy(out, &syllable_reading.texts[number & (syllable_text_slots - 1)],
+                    sizeof(Utf8Text));
         out += 3;
     } while (rest != 0);
-    if (bad != 0 || numbers >= syllable_text_slots)
+    if (bad != 0)
         return false;
     out_ref = out;
     return true;

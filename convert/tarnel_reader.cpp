@@ -5,14 +5,10 @@
 #include <bit>
 #include <cstring>
 
-#if !defined(HANFOLD_PORTABLE) && defined(__SSE2__)
-#include <emmintrin.h>
-#define HANFOLD_UNFOLD_SSE2 1
-#endif
-
 #include "kernels/kernel.hpp"
+#include "letters.hpp"
 #include "tarnel_groups.hpp"
-#include "tarnel_groups_avx512.hpp"
+#include "tarnel_syntax.hpp"
 #include "unfold_tables.hpp"
 
 namespace hanfold {
@@ -21,53 +17,10 @@ namespace {
 
 using Context = TarnelReader::Context;
 
-// ---- Finding the next byte that may begin something -------------------------------
-
-constexpr bool is_special(unsigned byte) {
-    return byte >= 0x80 || byte == '\\' || byte == '[' || byte == '<';
-}
-
-constexpr std::uint64_t ones = 0x0101010101010101U;
-constexpr std::uint64_t tops = 0x8080808080808080U;
-
-// The top bit of each byte of `word` that equals `byte`: exact, with no carry
-// from one byte into the next.
-constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned byte) {
-    const std::uint64_t x = word ^ (ones * byte);
-    return ~(((x & ~tops) + ~tops) | x) & tops;
-}
-
-// The first byte from `p` on that may begin a pair, a control sequence, a
-// marker or a transliteration, or `end`; sixteen bytes at a time where SSE2
-// is there (a high byte's own top bit is its mark), else eight.
-const unsigned char* skip_plain(const unsigned char* p, const unsigned char* end) {
-#if defined(HANFOLD_UNFOLD_SSE2)
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i marks =
-            _mm_or_si128(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('[')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(marks));
-        if (found != 0)
-            return p + std::countr_zero(found);
-        p += 16;
-    }
-#endif
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        const std::uint64_t found = (word & tops) | bytes_equal(word, '\\') |
-                                    bytes_equal(word, '[') | bytes_equal(word, '<');
-        if (found != 0)
-            return p + (std::endian::native == std::endian::little ? std::countr_zero(found)
-                                                                   : std::countl_zero(found)) /
-                           8;
-        p += 8;
-    }
-    while (p < end && !is_special(*p))
-        ++p;
-    return p;
+// Whether the `left` bytes at p begin a Hangul group.
+bool starts_group(const unsigned char* p, std::size_t left) {
+    return left >= tarnel::group_start.size() &&
+           std::memcmp(p, tarnel::group_start.data(), tarnel::group_start.size()) == 0;
 }
 
 constexpr bool is_ascii_letter(unsigned byte) {
@@ -99,17 +52,6 @@ char* put_scalar(char* out, char32_t scalar) {
     return out;
 }
 
-// A syllable's three bytes of UTF-8 in one 4-byte store, built in a
-// register: bytes put together in memory would be read back slowly.
-char* put_syllable(char* out, std::uint32_t scalar) {
-    std::uint32_t text = (0xE0U | scalar >> 12) | (0x80U | ((scalar >> 6) & 0x3FU)) << 8 |
-                         (0x80U | (scalar & 0x3FU)) << 16;
-    if constexpr (std::endian::native == std::endian::big)
-        text = __builtin_bswap32(text);
-    std::memcpy(out, &text, sizeof text);
-    return out + 3;
-}
-
 // Eight bytes from `p` as a little-endian number, zeros for those at `end`
 // and past it.
 std::uint64_t load_window(const unsigned char* p, const unsigned char* end) {
@@ -120,287 +62,13 @@ std::uint64_t load_window(const unsigned char* p, const unsigned char* end) {
     return word;
 }
 
-// The vowel letters among bytes below 0x80 (a high byte is never one): a
-// byte differs from all six where each difference, plus 0x7F, sets its top
-// bit; with the top bits cleared first, nothing carries between bytes.
-constexpr std::uint64_t vowel_tops(std::uint64_t word) {
-    const std::uint64_t x = word & ~tops;
-    const std::uint64_t k = ones * 0x7F;
-    const std::uint64_t other = ((x ^ (ones * 'a')) + k) & ((x ^ (ones * 'e')) + k) &
-                                ((x ^ (ones * 'i')) + k) & ((x ^ (ones * 'o')) + k) &
-                                ((x ^ (ones * 'u')) + k) & ((x ^ (ones * 'y')) + k);
-    return ~other & ~word & tops;
-}
-
-// Bit n set where byte n of a little-endian word has its top bit.
-constexpr std::uint64_t gather_tops(std::uint64_t word) {
-    return (((word >> 7) & ones) * 0x0102040810204080U) >> 56;
-}
-
-// ASCII letters and the apostrophe: with bit 0x20 set, a letter lies in
-// a..z; nothing carries out of a byte below 0x80.
-constexpr std::uint64_t letter_tops(std::uint64_t word) {
-    const std::uint64_t x = (word & ~tops) | (ones * 0x20);
-    return ((x + ones * 0x1F) & ~(x + ones * 0x05) & ~word & tops) | bytes_equal(word, '\'');
-}
-
 constexpr bool is_code_letter(unsigned byte) {
     return is_ascii_letter(byte) || byte == '\'';
 }
 
-// The syllables of a group whose letters and the byte after them lie within
-// the 56 bytes from `letters`, 64 of which are readable: the letters' kinds
-// are found eight bytes at a time, and each syllable is read from where its
-// run of vowels begins, without a branch between its letters. Returns the
-// end of the letters, or null where they reach past the 56 bytes; `sound`
-// tells whether they were syllable codes, whose syllables are then at `out`.
-// The bytes of a medial of each size up to 63, none past three.
-constexpr std::array<std::uint32_t, 64> medial_masks = {0, 0xFF, 0xFFFF, 0xFFFFFF};
-// The bytes of a final of each size up to 63; one of more than two is bad.
-constexpr std::array<std::uint32_t, 64> final_masks = {0, 0xFF, 0xFFFF};
-
-// Out of line: inside the scan loop it would have too few registers.
-[[gnu::noinline]] const unsigned char* put_short_group(const unsigned char* letters, bool& sound,
-                                                       char*& out_ref) {
-    using namespace tables;
-    std::uint64_t vowels = 0;
-    std::uint64_t no_letters = 0;
-    for (std::size_t w = 0; w < 7 && no_letters == 0; ++w) {
-        const std::uint64_t word = load_8(letters + 8 * w);
-        vowels |= gather_tops(vowel_tops(word)) << (8 * w);
-        no_letters |= gather_tops(~letter_tops(word) & tops) << (8 * w);
-    }
-    if (no_letters == 0)
-        return nullptr;
-    const auto size = static_cast<unsigned>(std::countr_zero(no_letters));
-    const std::uint64_t end_bit = std::uint64_t{1} << size;
-    vowels &= end_bit - 1;
-    // Every syllable begins one byte before a run of vowels; the first at 0.
-    const std::uint64_t run_starts = vowels & ~(vowels << 1);
-    unsigned bad = static_cast<unsigned>((run_starts & 3U) != 2U);
-    std::uint64_t later = (run_starts >> 1) & ((run_starts >> 1) - 1);
-    char* out = out_ref;
-    unsigned at = 0;
-    for (;;) {
-        const auto next = static_cast<unsigned>(std::countr_zero(later | end_bit));
-        const auto consonants_at =
-            static_cast<unsigned>(std::countr_zero(~vowels & ~((std::uint64_t{2} << at) - 1)));
-        const unsigned medial_size = consonants_at - at - 1;
-        const unsigned final_size = next - consonants_at;
-        const std::uint64_t word = load_8(letters + at);
-        // Past byte 7 only for a bad syllable, which its medial tells.
-        const auto byte_at = [word](unsigned n) {
-            return static_cast<unsigned>(word >> (8 * (n & 7U))) & 0xFFU;
-        };
-        // The vowel numbers of bytes 1..3 at once, as many as the medial has
-        // (none past three: key 0 is no medial).
-        const std::uint32_t numbers =
-            ((static_cast<std::uint32_t>(word >> 10) & 0x070707U) + 0x010101U) &
-            medial_masks[medial_size];
-        const unsigned medial_key_bits =
-            (numbers & 7U) | ((numbers >> 5) & 0x38U) | ((numbers >> 10) & 0x1C0U);
-        unsigned f1 = final_letter_numbers[byte_at(medial_size + 1)] &
-                      (0U - static_cast<unsigned>(final_size >= 1));
-        const unsigned f2 = final_letter_numbers[byte_at(medial_size + 2)] &
-                            (0U - static_cast<unsigned>(final_size >= 2));
-        f1 = final_size > 2 ? not_final_letter : f1;
-        const int initial = initial_indices[word & 0xFFU];
-        const int medial = medial_indices[medial_key_bits];
-        const int final = final_indices[final_key(f1, f2)];
-        const int number = initial + medial + final;
-        bad |= static_cast<unsigned>(number) >> 31;
-        const auto scalar = static_cast<std::uint32_t>(0xAC00 + number);
-        out = put_syllable(out, scalar);
-        if (later == 0)
-            break;
-        at = next;
-        later &= later - 1;
-    }
-    sound = bad == 0;
-    if (sound)
-        out_ref = out;
-    return letters + size;
+constexpr bool is_vowel_letter(unsigned byte) {
+    return byte == 'a' || byte == 'e' || byte == 'i' || byte == 'o' || byte == 'u' || byte == 'y';
 }
-
-// Bit n of `vowels` set where byte n of the 16 at `p` is a vowel letter, of
-// `others` where it is no code letter.
-struct LetterMasks {
-    std::uint32_t vowels;
-    std::uint32_t others;
-};
-
-LetterMasks letter_masks_16(const unsigned char* p) {
-#if defined(HANFOLD_UNFOLD_SSE2)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto equal = [bytes](char c) {
-        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
-    };
-    const __m128i vowels = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(equal('a'), equal('e')), _mm_or_si128(equal('i'), equal('o'))),
-        _mm_or_si128(equal('u'), equal('y')));
-    // With bit 0x20 set, a letter lies in a..z, which the addition moves to
-    // the 26 lowest signed bytes; no other byte lands there.
-    const __m128i moved = _mm_add_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)),
-                                       _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
-    const __m128i letters =
-        _mm_or_si128(_mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + 26)), equal('\''));
-    return {static_cast<std::uint32_t>(_mm_movemask_epi8(vowels)),
-            ~static_cast<std::uint32_t>(_mm_movemask_epi8(letters)) & 0xFFFFU};
-#else
-    const std::uint64_t low = load_8(p);
-    const std::uint64_t high = load_8(p + 8);
-    return {static_cast<std::uint32_t>(gather_tops(vowel_tops(low)) | gather_tops(vowel_tops(high))
-                                                                          << 8),
-            static_cast<std::uint32_t>(gather_tops(~letter_tops(low) & tops) |
-                                       gather_tops(~letter_tops(high) & tops) << 8)};
-#endif
-}
-
-// The same for the 32 at `p`; the second half only where the first is all
-// letters, as in most groups it is not.
-LetterMasks letter_masks_32(const unsigned char* p) {
-    LetterMasks masks = letter_masks_16(p);
-    if (masks.others == 0) {
-        const LetterMasks high = letter_masks_16(p + 16);
-        masks.vowels |= high.vowels << 16;
-        masks.others = high.others << 16;
-    }
-    return masks;
-}
-
-// The same for a group whose letters end within the 32 bytes from `letters`
-// (64 readable), the common case: the letters' kinds come from one pass over
-// the 32 bytes, and each syllable from its place and the last vowel of its
-// medial, both taken from masks; its medial and its final are each one
-// lookup by their bytes.
-// Returns null where the letters reach past the 32 bytes. Out of line, like
-// put_short_group. Every count of trailing zeros has a bit to find: without
-// an instruction for it in the build, a count of none would be a branch.
-[[gnu::noinline]] const unsigned char* put_group_32(const unsigned char* letters, bool& sound,
-                                                    char*& out_ref) {
-    using namespace tables;
-    const LetterMasks masks = letter_masks_32(letters);
-    if (masks.others == 0)
-        return nullptr;
-    const auto size = static_cast<unsigned>(std::countr_zero(masks.others));
-    const std::uint32_t end_bit = std::uint32_t{1} << size; // size is 31 at most
-    const std::uint32_t vowels = masks.vowels & (end_bit - 1);
-    // A syllable begins one byte before a run of vowels, the first at 0.
-    std::uint32_t starts = (vowels & ~(vowels << 1)) >> 1;
-    std::uint32_t lasts = vowels & ~(vowels >> 1);
-    unsigned bad = static_cast<unsigned>((vowels & 3U) != 2U);
-    char* out = out_ref;
-    constexpr std::uint32_t past = std::uint32_t{1} << 31;
-    // Each syllable ends where the next begins: `at` is the last one's `next`.
-    starts &= starts - 1;
-    unsigned at = 0;
-    while (at != size) {
-        const auto last = static_cast<unsigned>(std::countr_zero(lasts | past));
-        const auto next = static_cast<unsigned>(std::countr_zero(starts | end_bit));
-        starts &= starts - 1;
-        lasts &= lasts - 1;
-        const unsigned medial_size = last - at;
-        const unsigned final_size = next - last - 1;
-        const std::uint64_t word = load_8(letters + at);
-        const std::uint64_t finals = load_8(letters + last + 1);
-        const std::uint32_t medial_bytes =
-            static_cast<std::uint32_t>(word >> 8) & medial_masks[medial_size & 63U];
-        const auto final_bytes = static_cast<unsigned>(finals) & final_masks[final_size & 63U];
-        const int number = initial_indices[word & 0xFFU] +
-                           medial_indices_by_hash[medial_hash(medial_bytes)] +
-                           final_indices_by_bytes[final_bytes];
-        bad |= (static_cast<unsigned>(number) >> 31) | static_cast<unsigned>(final_size > 2);
-        std::memcpy(out, &syllable_texts[static_cast<unsigned>(number) & (syllable_text_slots - 1)],
-                    sizeof(Utf8Text));
-        out += 3;
-        at = next;
-    }
-    sound = bad == 0;
-    if (sound)
-        out_ref = out;
-    return letters + size;
-}
-
-// ---- Runs of groups, 64 bytes at a time -------------------------------------------
-
-// The masks of the 64 bytes at `p`, of which 67 are readable, eight at a
-// time in plain C++ (the portable kernel's), or sixteen with SSE2 (the
-// baseline where the build has it).
-struct PlainMasks {
-    static constexpr bool takes_plain = false;
-    static WindowMasks of(const unsigned char* p);
-    static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out) {
-        return put_taken_syllables(p, taken, out);
-    }
-};
-
-WindowMasks PlainMasks::of(const unsigned char* p) {
-    WindowMasks masks{};
-    for (unsigned n = 0; n < 64; n += 8) {
-        const std::uint64_t word = load_8(p + n);
-        const std::uint64_t backslashes = bytes_equal(word, '\\');
-        const std::uint64_t groups = backslashes & bytes_equal(load_8(p + n + 1), 'h') &
-                                     bytes_equal(load_8(p + n + 2), 'g') &
-                                     bytes_equal(load_8(p + n + 3), '{');
-        masks.letters |= gather_tops(letter_tops(word)) << n;
-        masks.vowels |= gather_tops(vowel_tops(word)) << n;
-        masks.highs |= gather_tops(word & tops) << n;
-        masks.backslashes |= gather_tops(backslashes) << n;
-        masks.opens |= gather_tops(bytes_equal(word, '[') | bytes_equal(word, '<')) << n;
-        masks.shuts |= gather_tops(bytes_equal(word, ']') | bytes_equal(word, '>')) << n;
-        masks.groups |= gather_tops(groups) << n;
-        masks.closes |= gather_tops(bytes_equal(word, '}')) << n;
-    }
-    return masks;
-}
-
-#if defined(HANFOLD_UNFOLD_SSE2)
-struct Sse2Masks : PlainMasks {
-    static WindowMasks of(const unsigned char* p);
-};
-
-WindowMasks Sse2Masks::of(const unsigned char* p) {
-    WindowMasks masks{};
-    const auto load = [](const unsigned char* at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    };
-    const auto is = [](__m128i bytes, char c) {
-        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
-    };
-    for (unsigned n = 0; n < 64; n += 16) {
-        const __m128i bytes = load(p + n);
-        const __m128i vowels =
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(is(bytes, 'a'), is(bytes, 'e')),
-                                      _mm_or_si128(is(bytes, 'i'), is(bytes, 'o'))),
-                         _mm_or_si128(is(bytes, 'u'), is(bytes, 'y')));
-        // With bit 0x20 set, a letter lies in a..z, which the addition moves
-        // to the 26 lowest signed bytes; no other byte lands there.
-        const __m128i moved = _mm_add_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)),
-                                           _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
-        const __m128i letters =
-            _mm_or_si128(_mm_cmplt_epi8(moved, _mm_set1_epi8(-128 + 26)), is(bytes, '\''));
-        const __m128i backslashes = is(bytes, '\\');
-        const __m128i groups =
-            _mm_and_si128(_mm_and_si128(backslashes, is(load(p + n + 1), 'h')),
-                          _mm_and_si128(is(load(p + n + 2), 'g'), is(load(p + n + 3), '{')));
-        const auto mask = [](__m128i marks) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(marks)));
-        };
-        masks.letters |= mask(letters) << n;
-        masks.vowels |= mask(vowels) << n;
-        masks.highs |= mask(bytes) << n;
-        masks.backslashes |= mask(backslashes) << n;
-        masks.opens |= mask(_mm_or_si128(is(bytes, '['), is(bytes, '<'))) << n;
-        masks.shuts |= mask(_mm_or_si128(is(bytes, ']'), is(bytes, '>'))) << n;
-        masks.groups |= mask(groups) << n;
-        masks.closes |= mask(is(bytes, '}')) << n;
-    }
-    return masks;
-}
-using BaselineMasks = Sse2Masks;
-#else
-using BaselineMasks = PlainMasks;
-#endif
 
 struct GroupEnd {
     const unsigned char* end; // the first byte after the codes
@@ -408,57 +76,47 @@ struct GroupEnd {
 };
 
 // The syllables of the codes written back to back from `p` up to the first
-// byte that is no letter, or `stop`. Each run of vowel letters is a medial;
-// the letters between two runs are the earlier syllable's final letters and
-// one initial letter. A syllable is read from eight bytes at a time, without
-// a branch between its letters; the syllables are written at `out_ref` only
-// for a sound group.
+// byte that is no letter, or `stop`, one group at a time where the kernel's
+// runs take none (a group cut by the block, a long or a bad one): each
+// syllable begins one byte before a run of vowels and is read as the runs
+// read it (read_syllable). They are written at `out_ref` only for a sound
+// group.
 GroupEnd put_syllables(const unsigned char* p, const unsigned char* stop, char*& out_ref) {
-    using namespace tables;
-    constexpr std::uint64_t last_byte = std::uint64_t{1} << 63;
+    const unsigned char* end = p;
+    while (end < stop && is_code_letter(*end))
+        ++end;
+    if (end - p < 2 || is_vowel_letter(p[0]) || !is_vowel_letter(p[1]))
+        return {end, false};
     char* out = out_ref;
-    for (;;) {
-        const std::uint64_t word = load_window(p, stop);
-        const std::uint64_t vowels = vowel_tops(word);
-        const std::uint64_t no_letters = ~letter_tops(word) & tops;
-        // Byte 0 is the initial; the medial runs to the first other byte, the
-        // consonants after it to the next vowel or the group's end.
-        const auto consonants_at =
-            static_cast<unsigned>(std::countr_zero((~vowels & tops & ~0xFFULL) | last_byte)) / 8;
-        const std::uint64_t ends = (vowels | no_letters) & (~0ULL << (8 * consonants_at));
-        const auto next_at = static_cast<unsigned>(std::countr_zero(ends | last_byte)) / 8;
-        const bool group_ends = ((no_letters >> (8 * next_at)) & 0x80U) != 0;
-        const unsigned medial_size = consonants_at - 1;
-        const unsigned final_size = next_at - consonants_at - (group_ends ? 0 : 1);
-
-        const auto byte_at = [word](unsigned at) {
-            return static_cast<unsigned>(word >> (8 * at)) & 0xFFU;
-        };
-        const unsigned v1 = vowel_number(byte_at(1));
-        const unsigned v2 = medial_size >= 2 ? vowel_number(byte_at(2)) : 0;
-        const unsigned v3 = medial_size >= 3 ? vowel_number(byte_at(3)) : 0;
-        unsigned f1 =
-            final_size >= 1 ? final_letter_numbers[byte_at(std::min(consonants_at, 7U))] : 0;
-        const unsigned f2 =
-            final_size >= 2 ? final_letter_numbers[byte_at(std::min(consonants_at + 1, 7U))] : 0;
-        f1 = final_size > 2 ? tables::not_final_letter : f1;
-        const int initial = initial_indices[word & 0xFFU];
-        const int medial = medial_indices[medial_key(v1, v2, v3)];
-        const int final = final_indices[final_key(f1, f2)];
-        const int number = initial + medial + final;
-        const bool bad = ends == 0 || medial_size - 1 > 2 || number < 0;
-        if (bad)
-            return {p, false};
-        out = put_syllable(out, static_cast<std::uint32_t>(0xAC00 + number));
-        if (group_ends) {
-            out_ref = out;
-            return {p + next_at, true};
-        }
-        p += next_at - 1;
+    std::uint64_t bad = 0;
+    for (const unsigned char* start = p; start < end;) {
+        const unsigned char* next = start + 1;
+        while (next < end && is_vowel_letter(*next))
+            ++next;
+        while (next < end && !is_vowel_letter(*next))
+            ++next;
+        if (next < end)
+            --next; // the initial before the next run of vowels
+        // A tail of more than eight letters is as bad as one of eight.
+        const auto tail_size = std::min(static_cast<unsigned>(next - start - 1), 8U);
+        const unsigned number = read_syllable(load_window(start, stop), tail_size, bad);
+        std::memcpy(out,
+                    &tables::syllable_reading.texts[number & (tables::syllable_text_slots - 1)],
+                    sizeof(tables::Utf8Text));
+        out += 3;
+        start = next;
     }
+    if (bad != 0)
+        return {end, false};
+    out_ref = out;
+    return {end, true};
 }
 
-int hex_value(unsigned byte, bool upper) {
+constexpr bool is_ks_byte(unsigned byte) {
+    return byte >= tables::ks_byte_first && byte <= tables::ks_byte_last;
+}
+
+constexpr int hex_value(unsigned byte, bool upper) {
     if (byte >= '0' && byte <= '9')
         return static_cast<int>(byte - '0');
     const unsigned a = upper ? 0x41U : 0x61U; // A or a
@@ -488,7 +146,7 @@ long marker_character(const unsigned char* p, const unsigned char* close) {
             return -1;
         const auto lead = static_cast<unsigned>(code >> 8);
         const auto second = static_cast<unsigned>(code & 0xFF);
-        if (lead < 0xA1 || lead > 0xFE || second < 0xA1 || second > 0xFE)
+        if (!is_ks_byte(lead) || !is_ks_byte(second))
             return no_character;
         const unsigned scalar = tables::ks_scalars[tables::ks_slot(lead, second)];
         return scalar != 0 ? scalar : no_character;
@@ -539,7 +197,7 @@ Found construct_at(const unsigned char* p, const unsigned char* end, bool at_end
     const auto left = static_cast<std::size_t>(end - p);
     if (left < tables::longest_jamo && !at_end)
         return Found::undecided;
-    if (left >= 4 && std::memcmp(p, "\\hg{", 4) == 0)
+    if (starts_group(p, left))
         return Found::yes;
     if (left < 3 || (*p != '[' && *p != '<'))
         return Found::no;
@@ -578,18 +236,16 @@ Found closed_on_its_line(const unsigned char* p, const unsigned char* close,
 
 // "[0x", four more bytes and "]" at p, which has eight bytes: one compare.
 bool is_ks_marker(const unsigned char* p) {
-    constexpr std::uint64_t frame = 0xFF00000000FFFFFFU;
-    constexpr std::uint64_t marker = std::uint64_t{']'} << 56 | std::uint64_t{'x'} << 16 |
-                                     std::uint64_t{'0'} << 8 | std::uint64_t{'['};
-    return (load_8(p) & frame) == marker;
+    return (load_8(p) & ks_marker_frame_mask) == ks_marker_frame;
 }
 
 // Lowercase hex digits, 0xFF for any other byte.
 constexpr std::array<std::uint8_t, 256> make_hex_values() {
     std::array<std::uint8_t, 256> values{};
-    values.fill(0xFF);
-    for (unsigned n = 0; n < 16; ++n)
-        values["0123456789abcdef"[n]] = static_cast<std::uint8_t>(n);
+    for (unsigned byte = 0; byte < values.size(); ++byte) {
+        const int digit = hex_value(byte, false);
+        values[byte] = static_cast<std::uint8_t>(digit < 0 ? 0xFF : digit);
+    }
     return values;
 }
 constexpr std::array<std::uint8_t, 256> hex_values = make_hex_values();
@@ -605,8 +261,8 @@ constexpr std::array<std::uint8_t, 65536> make_ks_byte_values() {
         const unsigned high = hex_values[key & 0xFFU];
         const unsigned low = hex_values[key >> 8];
         const unsigned byte = high << 4 | low;
-        if (high < 16 && low < 16 && byte >= 0xA1 && byte <= 0xFE)
-            values[key] = static_cast<std::uint8_t>(byte - 0xA1);
+        if (high < 16 && low < 16 && is_ks_byte(byte))
+            values[key] = static_cast<std::uint8_t>(byte - tables::ks_byte_first);
     }
     return values;
 }
@@ -623,26 +279,9 @@ const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
     const unsigned second = ks_byte_values[(word >> 40) & 0xFFFFU];
     if (((lead | second) & 0x80U) != 0)
         return nullptr;
-    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(0xA1 + lead, 0xA1 + second)];
+    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(
+        tables::ks_byte_first + lead, tables::ks_byte_first + second)];
     return text.length != 0 ? &text : nullptr;
-}
-
-// The runs of groups and of markers of the kernel the programs run: the
-// AVX-512 ones for the avx512 kernel where the CPU has all they use, the
-// plain C++ masks for the portable one, else the baseline's.
-struct GroupPaths {
-    const unsigned char* (*group_run)(const unsigned char*, const unsigned char*, char*&);
-    const unsigned char* (*ks_markers)(const unsigned char*, const unsigned char*, char*&);
-};
-
-GroupPaths group_paths_of(const Kernel& kernel) {
-#if defined(HANFOLD_UNFOLD_AVX512)
-    if (kernel.name == "avx512" && group_run_avx512_runs_here())
-        return {put_group_run_avx512, put_ks_markers_avx512};
-#endif
-    if (kernel.name == "portable")
-        return {put_group_run<PlainMasks>, nullptr};
-    return {put_group_run<BaselineMasks>, nullptr};
 }
 
 } // namespace
@@ -652,32 +291,36 @@ TarnelReader::TarnelReader(UnfoldOptions options, std::size_t group_limit)
 
 TarnelReader::TarnelReader(UnfoldOptions options, const Kernel& kernel, std::size_t group_limit)
     : options_(options), group_limit_(std::min(group_limit, default_group_limit)) {
-    const GroupPaths paths = group_paths_of(kernel);
-    group_run_ = group_limit_ >= 64 ? paths.group_run : nullptr;
-    ks_markers_ = paths.ks_markers;
+    // The runs read whole windows of letters: a smaller limit is the scan's.
+    group_run_ = group_limit_ >= 64 ? kernel.unfold->group_run : nullptr;
+    ks_markers_ = kernel.unfold->ks_markers;
+    skip_plain_ = kernel.unfold->skip_plain;
 }
 
-// Converts [p, end) and returns where it stopped: `end`, or, unless
-// `at_end`, the first byte of a construct that the bytes up to `end` do not
-// decide. `offset` is the input offset of `p`.
-const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned char* const end,
-                                        bool at_end, std::uint64_t offset, char*& out_ref) {
-    const unsigned char* const begin = p;
-    char* out = out_ref;
-    const unsigned char* copied = p;       // plain text before this is written
-    const unsigned char* context_from = p; // the look back for "[" stops here
-    Context context = context_;            // the context at context_from
+// Where the scan of one block stands: the next byte to read, how much of the
+// plain text before it is written, and where the look back for a "[" stops.
+struct TarnelReader::Cursor {
+    const unsigned char* const begin = nullptr;
+    const unsigned char* const end = nullptr;
+    const bool at_end = false;
+    const std::uint64_t offset = 0; // the input offset of `begin`
+    const unsigned char* p = nullptr;
+    const unsigned char* copied = nullptr;       // plain text before this is written
+    const unsigned char* context_from = nullptr; // the look back for "[" stops here
+    Context context{};                           // the context at context_from
+    char* out = nullptr;
+    const bool word_before_begin = false; // the last block ended in a letter or digit of the text
     // Where the byte before ends a pair or a control sequence, not text.
     const unsigned char* markup_end = nullptr;
-    // Whether the byte before `at` is an ASCII letter or digit of the text.
-    const auto word_before = [&](const unsigned char* at) {
-        if (at == markup_end)
-            return false;
-        return at == begin ? word_before_ : is_ascii_letter_or_digit(at[-1]);
-    };
+
+    std::size_t left() const { return static_cast<std::size_t>(end - p); }
+    std::uint64_t offset_of(const unsigned char* at) const {
+        return offset + static_cast<std::uint64_t>(at - begin);
+    }
+
     // Plain text up to `to`; a short run in one 16-byte copy where the
     // bytes are there (the room has the slack).
-    const auto write_plain = [&](const unsigned char* to) {
+    void write_plain(const unsigned char* to) {
         const auto size = static_cast<std::size_t>(to - copied);
         if (size <= 16 && end - copied >= 16)
             std::memcpy(out, copied, 16);
@@ -685,255 +328,300 @@ const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned c
             std::memcpy(out, copied, size);
         out += size;
         copied = to;
-    };
+    }
+
     // After a construct written in its own way, plain text starts afresh.
-    const auto done_with = [&](const unsigned char* next) {
+    void done_with(const unsigned char* next) {
         p = next;
         copied = next;
         context_from = next;
         context = Context::text;
-    };
-    const auto is_jamo = [&](const unsigned char* close) {
+    }
+
+    // After markup, which stays as it is: a "[" may be an optional argument.
+    void after_markup(const unsigned char* next) {
+        p = next;
+        context_from = next;
+        context = Context::after_markup;
+        markup_end = next;
+    }
+
+    // Whether the byte before `at` is an ASCII letter or digit of the text.
+    bool word_before(const unsigned char* at) const {
+        if (at == markup_end)
+            return false;
+        return at == begin ? word_before_begin : is_ascii_letter_or_digit(at[-1]);
+    }
+
+    bool is_jamo(const unsigned char* close) const {
         return tables::jamo_index(reinterpret_cast<const char*>(p),
                                   static_cast<std::size_t>(close - p + 1)) >= 0;
-    };
+    }
+
     // The compatibility jamo of a transliteration from p to `close`, if it is one.
-    const auto put_jamo = [&](const unsigned char* close) {
+    bool put_jamo(const unsigned char* close) {
         const int jamo = tables::jamo_index(reinterpret_cast<const char*>(p),
                                             static_cast<std::size_t>(close - p + 1));
         if (jamo < 0)
             return false;
         write_plain(p);
-        out = put_scalar(out, 0x3131 + static_cast<char32_t>(jamo));
+        out = put_scalar(out, tables::first_compatibility_jamo + static_cast<char32_t>(jamo));
         done_with(close + 1);
         return true;
-    };
-
-    if (in_control_word_) {
-        while (p < end && is_ascii_letter(*p))
-            ++p;
-        if (p == end && !at_end) {
-            write_plain(end);
-            out_ref = out;
-            return end;
-        }
-        in_control_word_ = false;
-        context_from = p;
-        context = Context::after_markup;
-        markup_end = p;
     }
+};
 
+// Converts [p, end) and returns where it stopped: `end`, or, unless
+// `at_end`, the first byte of a construct that the bytes up to `end` do not
+// decide. `offset` is the input offset of `p`. Each step reads the construct
+// at the cursor and returns false where the block ends before it is decided.
+const unsigned char* TarnelReader::scan(const unsigned char* p, const unsigned char* const end,
+                                        bool at_end, std::uint64_t offset, char*& out_ref) {
+    Cursor c{p, end, at_end, offset, p, p, p, context_, out_ref, word_before_};
+    if (in_control_word_ && !finish_control_word(c)) {
+        c.write_plain(end);
+        out_ref = c.out;
+        return end;
+    }
     for (;;) {
-        p = skip_plain(p, end);
-        if (p == end)
+        c.p = skip_plain_(c.p, end);
+        if (c.p == end)
             break;
-        const unsigned byte = *p;
-        const auto left = static_cast<std::size_t>(end - p);
-
-        if (byte >= 0x80) { // pairs, before anything else
-            // A lead byte last on its line stands alone: the line end is kept.
-            if (left < 2 || p[1] == '\n') {
-                if (left < 2 && !at_end)
-                    break;
-                write_plain(p);
-                note_problem(offset + static_cast<std::uint64_t>(p - begin));
-                out = put_scalar(out, 0xFFFD);
-                done_with(p + 1);
-                continue;
-            }
-            write_plain(p);
-            do {
-                const tables::Utf8Text& text =
-                    tables::sjis_pair_texts[tables::sjis_pair_slot(p[0], p[1])];
-                std::memcpy(out, &text, sizeof text);
-                out += text.length & tables::utf8_length_mask;
-                // A bad lead stands alone: its next byte is read afresh, so
-                // no ASCII byte goes into the U+FFFD.
-                if ((text.length & tables::not_a_character) != 0) {
-                    note_problem(offset + static_cast<std::uint64_t>(p - begin));
-                    p += 1;
-                } else {
-                    p += 2;
-                }
-            } while (end - p >= 2 && *p >= 0x80 && p[1] != '\n');
-            done_with(p);
-            markup_end = p;
-            continue;
-        }
-
-        if (byte == '\\') {
-            if (left >= 4 && std::memcmp(p, "\\hg{", 4) == 0) {
-                const unsigned char* const letters = p + 4;
-                const unsigned char* const limit =
-                    letters + std::min(static_cast<std::size_t>(end - letters), group_limit_ + 1);
-                write_plain(p);
-                if (group_run_ != nullptr &&
-                    end - p >= static_cast<std::ptrdiff_t>(group_run_reach)) {
-                    const unsigned char* run_end = group_run_(p, end, out);
-                    if (run_end != nullptr) {
-                        done_with(run_end);
-                        continue;
-                    }
-                }
-                char* syllables = out;
-                const unsigned char* q = letters;
-                bool sound = false;
-                const unsigned char* short_end = nullptr;
-                if (end - letters >= 64) {
-                    short_end = put_group_32(letters, sound, syllables);
-                    if (short_end == nullptr)
-                        short_end = put_short_group(letters, sound, syllables);
-                }
-                if (short_end != nullptr) {
-                    q = short_end;
-                } else {
-                    const GroupEnd group = put_syllables(letters, limit, syllables);
-                    q = group.end;
-                    sound = group.sound;
-                }
-                if (sound && q < limit && *q == '}') {
-                    out = syllables;
-                    done_with(q + 1);
-                    continue;
-                }
-                while (q < limit && is_code_letter(*q))
-                    ++q;
-                if (q == end && !at_end && static_cast<std::size_t>(q - letters) <= group_limit_)
-                    break; // the group goes on in the next block
-                if (q < limit && (*q == ' ' || *q == '\t' || *q == '\n')) {
-                    const LinedGroup lined = put_lined_group(letters, end, at_end, out);
-                    if (lined.undecided)
-                        break; // the group may go on in the next block
-                    if (lined.end != nullptr) {
-                        done_with(lined.end);
-                        continue;
-                    }
-                }
-                note_problem(offset + static_cast<std::uint64_t>(p - begin));
-                std::memcpy(out, p, static_cast<std::size_t>(q - p));
-                out += q - p;
-                done_with(q);
-                continue;
-            }
-            if (left < 2) {
-                if (!at_end)
-                    break;
-                ++p;
-                continue;
-            }
-            const unsigned next = p[1];
-            if (next >= 0x80) { // a backslash alone: the pair is read first
-                ++p;
-                continue;
-            }
-            if (!is_ascii_letter(next)) { // a control symbol; "\\\\" takes only a length
-                p += 2;
-                context_from = p;
-                context = next == '\\' ? Context::text : Context::after_markup;
-                markup_end = p;
-                continue;
-            }
-            if (next == 'h' && left < 4 && !at_end && (left < 3 || p[2] == 'g'))
-                break; // "\h" or "\hg" may begin a group
-            const unsigned char* q = p + 2;
-            while (q < end && is_ascii_letter(*q))
-                ++q;
-            p = q;
-            if (q == end && !at_end) {
-                in_control_word_ = true;
-                break;
-            }
-            context_from = p;
-            context = Context::after_markup;
-            markup_end = p;
-            continue;
-        }
-
-        // A bracket before a byte that begins no marker or transliteration
-        // after it (as "[0]", "[-]", "<%s>" or the "<" of "<\hg{...}>")
-        // begins nothing, wherever it closes.
-        if (left >= 2 && !is_code_letter(p[1]) &&
-            (byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '[')) {
-            ++p;
-            continue;
-        }
-
-        if (byte == '[') {
-            if (!options_.keep_markers && left >= 8 && is_ks_marker(p)) {
-                write_plain(p);
-                const unsigned char* q = ks_markers_ != nullptr ? ks_markers_(p, end, out) : p;
-                while (end - q >= 8 && is_ks_marker(q)) {
-                    const tables::Utf8Text* text = ks_marker_text(q);
-                    if (text == nullptr)
-                        break;
-                    std::memcpy(out, text, sizeof *text);
-                    out += text->length;
-                    q += 8;
-                }
-                if (q != p) {
-                    done_with(q);
-                    continue;
-                }
-            }
-            const std::size_t reach = std::min(left, longest_marker);
-            const auto* close =
-                static_cast<const unsigned char*>(std::memchr(p + 1, ']', reach - 1));
-            if (close == nullptr && left < longest_marker && !at_end)
-                break;
-            if (close != nullptr) {
-                const long marker = marker_character(p, close);
-                if (marker >= 0) {
-                    if (marker != no_character && !options_.keep_markers) {
-                        write_plain(p);
-                        out = put_scalar(out, static_cast<char32_t>(marker));
-                        done_with(close + 1);
-                    } else { // kept, and still no "]" of LaTeX's own
-                        p = close + 1;
-                        context_from = p;
-                        context = Context::text;
-                    }
-                    continue;
-                }
-                // After markup, a "[" is LaTeX's unless a group, a
-                // transliteration or a marker follows it directly.
-                const auto size = static_cast<std::size_t>(close - p + 1);
-                if (!options_.keep_jamo && size <= tables::longest_square_jamo && !word_before(p) &&
-                    is_jamo(close)) {
-                    const Found text = context_at(context_from, p, context) == Context::text
-                                           ? Found::yes
-                                           : construct_at(close + 1, end, at_end);
-                    if (text == Found::undecided)
-                        break;
-                    if (text == Found::yes && put_jamo(close))
-                        continue;
-                }
-            }
-            ++p;
-            continue;
-        }
-
-        // "<"
-        if (!options_.keep_jamo) {
-            const std::size_t reach = std::min(left, tables::longest_jamo);
-            const auto* close =
-                static_cast<const unsigned char*>(std::memchr(p + 1, '>', reach - 1));
-            if (close == nullptr && left < tables::longest_jamo && !at_end)
-                break;
-            if (close != nullptr && !word_before(p) && is_jamo(close)) {
-                const Found tag = closed_on_its_line(p, close, end, at_end);
-                if (tag == Found::undecided)
-                    break;
-                if (tag == Found::no && put_jamo(close))
-                    continue;
-            }
-        }
-        ++p;
+        const unsigned byte = *c.p;
+        bool decided = true;
+        if (byte >= 0x80) // pairs, before anything else
+            decided = read_pairs(c);
+        else if (byte == '\\')
+            decided = read_backslash(c);
+        else if (bracket_begins_nothing(c))
+            ++c.p;
+        else if (byte == '[')
+            decided = read_square_bracket(c);
+        else
+            decided = read_angle_bracket(c);
+        if (!decided)
+            break;
     }
-    write_plain(p);
-    context_ = context_at(context_from, p, context);
-    word_before_ = word_before(p);
-    out_ref = out;
-    return p;
+    c.write_plain(c.p);
+    context_ = context_at(c.context_from, c.p, c.context);
+    word_before_ = c.word_before(c.p);
+    out_ref = c.out;
+    return c.p;
+}
+
+// The rest of a control word's letters, which the last block cut.
+bool TarnelReader::finish_control_word(Cursor& c) {
+    while (c.p < c.end && is_ascii_letter(*c.p))
+        ++c.p;
+    if (c.p == c.end && !c.at_end)
+        return false;
+    in_control_word_ = false;
+    c.context_from = c.p;
+    c.context = Context::after_markup;
+    c.markup_end = c.p;
+    return true;
+}
+
+// Pairs from a byte of 0x80 or more, as long as they follow each other.
+bool TarnelReader::read_pairs(Cursor& c) {
+    const unsigned char* p = c.p;
+    const std::size_t left = c.left();
+    // A lead byte last on its line stands alone: the line end is kept.
+    if (left < 2 || p[1] == '\n') {
+        if (left < 2 && !c.at_end)
+            return false;
+        c.write_plain(p);
+        note_problem(c.offset_of(p));
+        c.out = put_scalar(c.out, 0xFFFD);
+        c.done_with(p + 1);
+        return true;
+    }
+    c.write_plain(p);
+    char* out = c.out;
+    do {
+        const tables::Utf8Text& text = tables::sjis_pair_texts[tables::sjis_pair_slot(p[0], p[1])];
+        std::memcpy(out, &text, sizeof text);
+        out += text.length & tables::utf8_length_mask;
+        // A bad lead stands alone: its next byte is read afresh, so no
+        // ASCII byte goes into the U+FFFD.
+        if ((text.length & tables::not_a_character) != 0) {
+            note_problem(c.offset_of(p));
+            p += 1;
+        } else {
+            p += 2;
+        }
+    } while (c.end - p >= 2 && *p >= 0x80 && p[1] != '\n');
+    c.out = out;
+    c.done_with(p);
+    c.markup_end = p;
+    return true;
+}
+
+// A group, a control word or a control symbol.
+bool TarnelReader::read_backslash(Cursor& c) {
+    const unsigned char* const p = c.p;
+    const std::size_t left = c.left();
+    if (starts_group(p, left))
+        return read_group(c);
+    if (left < 2) {
+        if (!c.at_end)
+            return false;
+        ++c.p;
+        return true;
+    }
+    const unsigned next = p[1];
+    if (next >= 0x80) { // a backslash alone: the pair is read first
+        ++c.p;
+        return true;
+    }
+    if (!is_ascii_letter(next)) { // a control symbol; "\\\\" takes only a length
+        c.after_markup(p + 2);
+        if (next == '\\')
+            c.context = Context::text;
+        return true;
+    }
+    if (next == 'h' && left < 4 && !c.at_end && (left < 3 || p[2] == 'g'))
+        return false; // "\h" or "\hg" may begin a group
+    const unsigned char* q = p + 2;
+    while (q < c.end && is_ascii_letter(*q))
+        ++q;
+    if (q == c.end && !c.at_end) {
+        c.p = q;
+        in_control_word_ = true;
+        return false;
+    }
+    c.after_markup(q);
+    return true;
+}
+
+// A Hangul group from its "\hg{": the kernel's run of groups where it takes
+// one, else this group alone, else as typed.
+bool TarnelReader::read_group(Cursor& c) {
+    const unsigned char* const p = c.p;
+    const unsigned char* const letters = p + 4;
+    const unsigned char* const limit =
+        letters + std::min(static_cast<std::size_t>(c.end - letters), group_limit_ + 1);
+    c.write_plain(p);
+    if (group_run_ != nullptr && c.end - p >= static_cast<std::ptrdiff_t>(group_run_reach)) {
+        const unsigned char* run_end = group_run_(p, c.end, c.out);
+        if (run_end != nullptr) {
+            c.done_with(run_end);
+            return true;
+        }
+    }
+    char* syllables = c.out;
+    const GroupEnd group = put_syllables(letters, limit, syllables);
+    const unsigned char* q = group.end;
+    if (group.sound && q < limit && *q == '}') {
+        c.out = syllables;
+        c.done_with(q + 1);
+        return true;
+    }
+    while (q < limit && is_code_letter(*q))
+        ++q;
+    if (q == c.end && !c.at_end && static_cast<std::size_t>(q - letters) <= group_limit_)
+        return false; // the group goes on in the next block
+    if (q < limit && (*q == ' ' || *q == '\t' || *q == '\n')) {
+        const LinedGroup lined = put_lined_group(letters, c.end, c.at_end, c.out);
+        if (lined.undecided)
+            return false; // the group may go on in the next block
+        if (lined.end != nullptr) {
+            c.done_with(lined.end);
+            return true;
+        }
+    }
+    note_problem(c.offset_of(p));
+    std::memcpy(c.out, p, static_cast<std::size_t>(q - p));
+    c.out += q - p;
+    c.done_with(q);
+    return true;
+}
+
+// A bracket before a byte that begins no marker or transliteration after it
+// (as "[0]", "[-]", "<%s>" or the "<" of "<\hg{...}>") begins nothing,
+// wherever it closes.
+bool TarnelReader::bracket_begins_nothing(const Cursor& c) {
+    const unsigned char* const p = c.p;
+    const unsigned byte = *p;
+    return c.left() >= 2 && !is_code_letter(p[1]) &&
+           (byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '[');
+}
+
+// Markers, a run of KS ones at a time, or a jamo transliteration in square
+// brackets where LaTeX would not take it for an optional argument.
+bool TarnelReader::read_square_bracket(Cursor& c) {
+    const unsigned char* const p = c.p;
+    const std::size_t left = c.left();
+    if (!options_.keep_markers && left >= 8 && is_ks_marker(p)) {
+        c.write_plain(p);
+        const unsigned char* q = ks_markers_ != nullptr ? ks_markers_(p, c.end, c.out) : p;
+        while (c.end - q >= 8 && is_ks_marker(q)) {
+            const tables::Utf8Text* text = ks_marker_text(q);
+            if (text == nullptr)
+                break;
+            std::memcpy(c.out, text, sizeof *text);
+            c.out += text->length;
+            q += 8;
+        }
+        if (q != p) {
+            c.done_with(q);
+            return true;
+        }
+    }
+    const std::size_t reach = std::min(left, longest_marker);
+    const auto* close = static_cast<const unsigned char*>(std::memchr(p + 1, ']', reach - 1));
+    if (close == nullptr && left < longest_marker && !c.at_end)
+        return false;
+    if (close != nullptr) {
+        const long marker = marker_character(p, close);
+        if (marker >= 0) {
+            if (marker != no_character && !options_.keep_markers) {
+                c.write_plain(p);
+                c.out = put_scalar(c.out, static_cast<char32_t>(marker));
+                c.done_with(close + 1);
+            } else { // kept, and still no "]" of LaTeX's own
+                c.p = close + 1;
+                c.context_from = c.p;
+                c.context = Context::text;
+            }
+            return true;
+        }
+        // After markup, a "[" is LaTeX's unless a group, a
+        // transliteration or a marker follows it directly.
+        const auto size = static_cast<std::size_t>(close - p + 1);
+        if (!options_.keep_jamo && size <= tables::longest_square_jamo && !c.word_before(p) &&
+            c.is_jamo(close)) {
+            const Found text = context_at(c.context_from, p, c.context) == Context::text
+                                   ? Found::yes
+                                   : construct_at(close + 1, c.end, c.at_end);
+            if (text == Found::undecided)
+                return false;
+            if (text == Found::yes && c.put_jamo(close))
+                return true;
+        }
+    }
+    ++c.p;
+    return true;
+}
+
+// A jamo transliteration in angle brackets.
+bool TarnelReader::read_angle_bracket(Cursor& c) {
+    if (!options_.keep_jamo) {
+        const std::size_t left = c.left();
+        const std::size_t reach = std::min(left, tables::longest_jamo);
+        const auto* close = static_cast<const unsigned char*>(std::memchr(c.p + 1, '>', reach - 1));
+        if (close == nullptr && left < tables::longest_jamo && !c.at_end)
+            return false;
+        if (close != nullptr && !c.word_before(c.p) && c.is_jamo(close)) {
+            const Found tag = closed_on_its_line(c.p, close, c.end, c.at_end);
+            if (tag == Found::undecided)
+                return false;
+            if (tag == Found::no && c.put_jamo(close))
+                return true;
+        }
+    }
+    ++c.p;
+    return true;
 }
 
 // A group whose codes go on after a line end, as when a line is broken inside

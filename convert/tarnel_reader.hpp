@@ -46,31 +46,34 @@ public:
     // letters and the one after them, or a shorter construct.
     static constexpr std::size_t carry_capacity = default_group_limit + 64;
 
-    // Room that convert() may need for `size` bytes of input: at most three
-    // output bytes for each input byte (a bad lead alone is U+FFFD), for
-    // what waited from the last block too, and the slack of 4-byte stores.
-    // finish() needs max_finish_output.
-    static constexpr std::size_t max_output(std::size_t size) {
-        return 3 * (size + carry_capacity) + 16;
+    // Room that convert() needs for `size` bytes of input while `waiting`
+    // bytes wait from the last blocks (finish() the same for a size of 0):
+    // at most three output bytes for an input byte (a byte that begins no
+    // pair is U+FFFD), and the slack of the stores of 4 and 16 bytes.
+    static constexpr std::size_t output_room(std::size_t size, std::size_t waiting) {
+        return 3 * (size + waiting) + 16;
     }
-    static constexpr std::size_t max_finish_output = 3 * carry_capacity + 16;
+    static constexpr std::size_t max_output(std::size_t size) {
+        return output_room(size, carry_capacity);
+    }
+    static const std::size_t max_finish_output;
+
+    // The input bytes that wait for the next block, at most carry_capacity.
+    std::size_t waiting() const { return carry_size_; }
 
     // How far past a "<word>" its "</word>" is looked for, so that what
     // waits for the rest of a long line stays bounded.
     static constexpr std::size_t closing_tag_reach = 1024;
 
-    // The same for this reader now, by what waits in it: room(size) bytes
-    // for convert(), room(0) for finish().
-    std::size_t room(std::size_t size) const { return 3 * (size + carry_size_) + 16; }
-
     // `group_limit` above default_group_limit is taken as that. The reader
-    // runs the vector paths of the chosen kernel, or of the one given.
+    // runs the paths of the chosen kernel, or of the one given.
     explicit TarnelReader(UnfoldOptions options = {},
                           std::size_t group_limit = default_group_limit);
     TarnelReader(UnfoldOptions options, const Kernel& kernel,
                  std::size_t group_limit = default_group_limit);
 
-    // Converts `size` bytes; `out` must have room(size) bytes of room.
+    // Converts `size` bytes; `out` must have output_room(size, waiting())
+    // bytes of room.
     // Returns the end of what was written.
     char* convert(const char* in, std::size_t size, char* out);
 
@@ -89,6 +92,15 @@ public:
 private:
     const unsigned char* scan(const unsigned char* p, const unsigned char* end, bool at_end,
                               std::uint64_t offset, char*& out);
+    // The steps of scan(), each at the construct under the cursor.
+    struct Cursor;
+    bool finish_control_word(Cursor& c);
+    bool read_pairs(Cursor& c);
+    bool read_backslash(Cursor& c);
+    bool read_group(Cursor& c);
+    static bool bracket_begins_nothing(const Cursor& c);
+    bool read_square_bracket(Cursor& c);
+    bool read_angle_bracket(Cursor& c);
     struct LinedGroup {
         const unsigned char* end; // past the group's "}", or null: not read as syllables
         bool undecided;           // the block ends before the group does
@@ -102,11 +114,11 @@ private:
 
     UnfoldOptions options_;
     std::size_t group_limit_;
-    // The reader of runs of groups of the kernel, or null where the group
-    // limit is too small for them.
+    // The kernel's paths: the skip over plain text, the runs of groups (null
+    // where the group limit is too small for them) and of markers (or null).
+    const unsigned char* (*skip_plain_)(const unsigned char* p, const unsigned char* end) = nullptr;
     const unsigned char* (*group_run_)(const unsigned char* p, const unsigned char* end,
                                        char*& out) = nullptr;
-    // The reader of markers eight at a time of the kernel, or null.
     const unsigned char* (*ks_markers_)(const unsigned char* p, const unsigned char* end,
                                         char*& out) = nullptr;
     Context context_ = Context::text; // at the end of what has been read
@@ -121,5 +133,8 @@ private:
     // The letters of a group whose codes go on after a line end, put together.
     std::array<unsigned char, default_group_limit + 1> lined_letters_ = {};
 };
+
+inline constexpr std::size_t TarnelReader::max_finish_output =
+    TarnelReader::output_room(0, TarnelReader::carry_capacity);
 
 } // namespace hanfold

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "letters.hpp"
 #include "token_table.hpp"
 #include "utf8_scalar.hpp"
 
@@ -11,9 +12,6 @@ namespace {
 
 using State = Utf8Reader::State;
 
-constexpr char32_t initial_base = 0x1100;
-constexpr char32_t medial_base = 0x1161;
-constexpr char32_t final_base = 0x11A7;
 constexpr char32_t byte_order_mark = 0xFEFF;
 
 // The sequence at p, of which `available` bytes can be read.
@@ -90,7 +88,8 @@ char* put_character(TarnelWriter& writer, char* out, State& state, char32_t scal
     if (state.pending_initial != 0) {
         if (id == tables::medial_jamo_id) {
             const std::size_t s =
-                tables::syllable_of(state.pending_initial - initial_base, scalar - medial_base);
+                tables::syllable_of(state.pending_initial - tables::first_initial_jamo,
+                                    scalar - tables::first_medial_jamo);
             state.pending_initial = 0;
             state.takes_final = true;
             return writer.put_token(out, tables::syllable_ids[s]);
@@ -108,7 +107,8 @@ char* put_character(TarnelWriter& writer, char* out, State& state, char32_t scal
         return out;
     case tables::final_jamo_id:
         if (takes_final)
-            return writer.put_final_letters(out, tables::final_letters[scalar - final_base]);
+            return writer.put_final_letters(
+                out, tables::final_letters[scalar - tables::final_jamo_base]);
         return writer.put_unmapped_char(out, scalar);
     default: // foreign, or a medial without its initial
         return writer.put_unmapped_char(out, scalar);

@@ -37,7 +37,7 @@ int report(const char* what, int error);
 // Converts everything readable from `in_fd` to `out_fd`. Returns the exit
 // status: 0 at the end of input, 1 after a read or write error, which is
 // reported in one line on standard error.
-template <typename Converter>
+template <BlockConverter Converter>
 int run_filter(Converter& converter, int in_fd, int out_fd) {
     using namespace filter_io;
     char* const output = output_buffer();

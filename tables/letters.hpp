@@ -11,6 +11,10 @@ namespace hanfold::tables {
 
 // Indexed like Unicode's conjoining jamo: initial i is U+1100 + i, medial v is
 // U+1161 + v, final t (1..27) is U+11A7 + t; final 0 is "no final".
+inline constexpr char32_t first_initial_jamo = 0x1100;
+inline constexpr char32_t first_medial_jamo = 0x1161;
+inline constexpr char32_t final_jamo_base = 0x11A7; // final t is final_jamo_base + t
+
 inline constexpr std::array<std::string_view, 19> initial_letters = {
     "g", "G", "n", "d", "D", "r", "m", "b", "B", "s", "S", "'", "j", "J", "c", "k", "t", "p", "h"};
 
@@ -50,6 +54,7 @@ static_assert(syllable_parts(syllable_of(18, 20, 27)).initial == 18 &&
 // The Hangul block of KS C 5601: lead bytes B0..C8, trail bytes A1..FE.
 inline constexpr std::size_t ks_byte_first = 0xA1; // both bytes of a KS code lie in A1..FE
 inline constexpr std::size_t ks_byte_count = 94;
+inline constexpr std::size_t ks_byte_last = ks_byte_first + ks_byte_count - 1;
 // Every code with a lead byte from here to there and a second byte in A1..FE
 // is a syllable.
 inline constexpr unsigned first_syllable_lead = 0xB0;

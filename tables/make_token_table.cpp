@@ -19,6 +19,7 @@
 
 #include "generated_lines.hpp"
 #include "ks_unicode.hpp"
+#include "tarnel_syntax.hpp"
 #include "token_table.hpp"
 
 namespace hanfold::tables {
@@ -375,27 +376,28 @@ TokenOutput make_output(std::string_view edge, const char* value, std::size_t le
 }
 
 Outputs make_token_outputs(const SymbolRows& rows, const SyllableOrder& order) {
+    constexpr std::string_view group_end{&tarnel::group_end, 1};
     Outputs outputs{};
     for (std::size_t id = 0; id < syllable_count; ++id) {
         const CodeText code = syllable_code(order.s_of[id]);
         outputs[2 * id] = make_output("", code.bytes, code.length);
-        outputs[2 * id + 1] = make_output("\\hg{", code.bytes, code.length);
+        outputs[2 * id + 1] = make_output(tarnel::group_start, code.bytes, code.length);
         // The group's end just past the text, for a kernel that closes the
         // group after a syllable by counting one byte more.
         for (std::size_t form = 0; form < 2; ++form) {
             TokenOutput& output = outputs[2 * id + form];
-            output.text[output.length] = '}';
+            output.text[output.length] = tarnel::group_end;
         }
     }
     for (std::size_t n = 0; n < symbol_row_count; ++n) {
         const std::size_t id = first_symbol_id + n;
-        outputs[2 * id] = make_output("}", rows[n].value, rows[n].length);
+        outputs[2 * id] = make_output(group_end, rows[n].value, rows[n].length);
         outputs[2 * id + 1] = make_output("", rows[n].value, rows[n].length);
     }
     for (unsigned byte = 0; byte < 128; ++byte) {
         const std::size_t id = ascii_id(byte);
         const char ascii = static_cast<char>(byte);
-        outputs[2 * id] = make_output("}", &ascii, 1);
+        outputs[2 * id] = make_output(group_end, &ascii, 1);
         outputs[2 * id + 1] = make_output("", &ascii, 1);
     }
     return outputs;

@@ -166,18 +166,6 @@ make_ks_texts(const std::array<std::uint16_t, ks_code_slots>& ks_scalars) {
 
 // ---- Syllable codes -------------------------------------------------------------------
 
-constexpr std::string_view vowel_letters = "aeiouy";
-
-constexpr bool vowel_numbers_differ() {
-    for (std::size_t n = 0; n < vowel_letters.size(); ++n)
-        for (std::size_t m = 0; m < n; ++m)
-            if (vowel_number(static_cast<unsigned char>(vowel_letters[n])) ==
-                vowel_number(static_cast<unsigned char>(vowel_letters[m])))
-                return false;
-    return true;
-}
-static_assert(vowel_numbers_differ());
-
 constexpr bool letters_keep_to_their_places() {
     for (const auto initial : initial_letters)
         if (initial.size() != 1 || is_vowel_letter(initial[0]))
@@ -200,130 +188,12 @@ std::array<std::int16_t, 256> make_initial_indices() {
     indices.fill(no_part);
     for (std::size_t i = 0; i < initial_letters.size(); ++i)
         indices[static_cast<unsigned char>(initial_letters[i][0])] =
-            static_cast<std::int16_t>(i * 588);
+            static_cast<std::int16_t>(syllable_of(i, 0));
     return indices;
 }
 
-constexpr std::size_t medial_key_of(std::string_view letters) {
-    unsigned numbers[3] = {};
-    for (std::size_t n = 0; n < letters.size(); ++n)
-        numbers[n] = vowel_number(static_cast<unsigned char>(letters[n]));
-    return medial_key(numbers[0], numbers[1], numbers[2]);
-}
-
-std::array<std::int16_t, 512> make_medial_indices() {
-    std::array<std::int16_t, 512> indices{};
-    indices.fill(no_part);
-    for (std::size_t m = 0; m < medial_letters.size(); ++m)
-        indices[medial_key_of(medial_letters[m])] = static_cast<std::int16_t>(m * 28);
-    return indices;
-}
-
-std::uint32_t medial_bytes_of(std::string_view letters) {
-    std::uint32_t bytes = 0;
-    for (std::size_t n = 0; n < letters.size(); ++n)
-        bytes |= std::uint32_t{static_cast<unsigned char>(letters[n])} << (8 * n);
-    return bytes;
-}
-
-inline constexpr std::size_t medial_hash_slots = std::size_t{1} << medial_hash_bits;
-
-std::array<std::int16_t, medial_hash_slots> make_medial_indices_by_hash() {
-    std::array<std::int16_t, medial_hash_slots> indices{};
-    indices.fill(no_part);
-    for (std::size_t m = 0; m < medial_letters.size(); ++m)
-        indices[medial_hash(medial_bytes_of(medial_letters[m]))] =
-            static_cast<std::int16_t>(m * 28);
-    return indices;
-}
-
-// Every text of no to three vowel letters hashes to a slot of its own, so a
-// text that is no medial never finds a medial's slot.
-bool medial_hashes_distinct() {
-    std::array<bool, medial_hash_slots> taken{};
-    const auto take = [&taken](std::uint32_t bytes) {
-        const std::size_t slot = medial_hash(bytes);
-        const bool was = taken[slot];
-        taken[slot] = true;
-        return !was;
-    };
-    bool distinct = take(0);
-    for (const char a : vowel_letters) {
-        const std::uint32_t one = static_cast<unsigned char>(a);
-        distinct = take(one) && distinct;
-        for (const char b : vowel_letters) {
-            const std::uint32_t two = one | std::uint32_t{static_cast<unsigned char>(b)} << 8;
-            distinct = take(two) && distinct;
-            for (const char c : vowel_letters)
-                distinct =
-                    take(two | std::uint32_t{static_cast<unsigned char>(c)} << 16) && distinct;
-        }
-    }
-    return distinct;
-}
-
-constexpr std::array<std::uint8_t, 256> make_final_letter_numbers() {
-    std::array<std::uint8_t, 256> numbers{};
-    numbers.fill(not_final_letter);
-    std::uint8_t next = 1;
-    for (const auto final : final_letters)
-        for (const char c : final)
-            if (numbers[static_cast<unsigned char>(c)] == not_final_letter)
-                numbers[static_cast<unsigned char>(c)] = next++;
-    return numbers;
-}
-
-constexpr std::array<std::uint8_t, 256> built_final_letter_numbers = make_final_letter_numbers();
-
-constexpr std::size_t final_key_of(std::string_view letters) {
-    unsigned numbers[2] = {};
-    for (std::size_t n = 0; n < letters.size(); ++n)
-        numbers[n] = built_final_letter_numbers[static_cast<unsigned char>(letters[n])];
-    return final_key(numbers[0], numbers[1]);
-}
-
-std::array<std::int16_t, final_key_count> make_final_indices() {
-    std::array<std::int16_t, final_key_count> indices{};
-    indices.fill(no_part);
-    for (std::size_t f = 0; f < final_letters.size(); ++f)
-        indices[final_key_of(final_letters[f])] = static_cast<std::int16_t>(f);
-    return indices;
-}
-
-using FinalsByBytes = std::array<std::int16_t, 65536>;
-void make_final_indices_by_bytes(FinalsByBytes& indices) {
-    indices.fill(no_part);
-    for (std::size_t f = 0; f < final_letters.size(); ++f) {
-        const std::string_view letters = final_letters[f];
-        const auto byte = [letters](std::size_t n) {
-            return n < letters.size() ? static_cast<unsigned char>(letters[n]) : 0U;
-        };
-        indices[final_bytes_key(byte(0), byte(1))] = static_cast<std::int16_t>(f);
-    }
-}
-
-constexpr bool final_letters_numbered() {
-    std::size_t used = 0;
-    for (const auto number : built_final_letter_numbers)
-        if (number != not_final_letter)
-            used = std::max<std::size_t>(used, number);
-    return used == final_letter_count;
-}
-static_assert(final_letters_numbered(), "the finals use 16 letters");
 constexpr int largest_number = static_cast<int>(syllable_count) - 1;
 static_assert(no_part + largest_number < 0, "a sum with no_part in it stays negative");
-
-// Each entry of the medial and final tables has a key of its own.
-template <std::size_t N, typename Key>
-constexpr bool keys_distinct(const std::array<std::string_view, N>& list, Key key) {
-    for (std::size_t n = 0; n < N; ++n)
-        for (std::size_t m = 0; m < n; ++m)
-            if (key(list[m]) == key(list[n]))
-                return false;
-    return true;
-}
-static_assert(keys_distinct(medial_letters, medial_key_of) &&
-              keys_distinct(final_letters, final_key_of));
 
 inline constexpr std::size_t tail_slots = std::size_t{1} << tail_hash_bits;
 
@@ -446,8 +316,6 @@ int write_tables() {
     const WrittenPairs pairs = make_written_pairs();
     const auto sjis_texts = std::make_unique<SjisPairTexts>();
     make_sjis_pair_texts(pairs, ks_scalars, *sjis_texts);
-    const auto finals_by_bytes = std::make_unique<FinalsByBytes>();
-    make_final_indices_by_bytes(*finals_by_bytes);
     const auto syllable_texts = std::make_unique<SyllableTexts>();
     make_syllable_texts(*syllable_texts);
 
@@ -489,8 +357,6 @@ int write_tables() {
               sjis_texts->begin(), sjis_texts->end(),
               [](const Utf8Text& text) { return (text.length & not_a_character) == 0; }) == 6879,
           "hanfold's pairs are all among JIS X 0208's");
-    check(medial_hashes_distinct(),
-          "every text of up to three vowels has a medial slot of its own");
     check(tails_have_slots(), "each of the 588 tails has a slot of its own, and fits its entry");
     check(jamo_are_compatibility_jamo(ks_scalars), "A4A1..A4FE are U+3131..U+318E");
     if (failures != 0)
@@ -510,17 +376,6 @@ int write_tables() {
     put_texts(out, make_ks_texts(ks_scalars));
     out += "}};\nconstexpr std::array<std::int16_t, 256> built_initial_indices = {\n";
     put_numbers(out, make_initial_indices());
-    out += "};\nconstexpr std::array<std::int16_t, 512> built_medial_indices = {\n";
-    put_numbers(out, make_medial_indices());
-    out += "};\nconstexpr std::array<std::int16_t, std::size_t{1} << medial_hash_bits> "
-           "built_medial_indices_by_hash = {\n";
-    put_numbers(out, make_medial_indices_by_hash());
-    out += "};\nconstexpr std::array<std::uint8_t, 256> built_final_letter_numbers = {\n";
-    put_numbers(out, built_final_letter_numbers);
-    out += "};\nconstexpr std::array<std::int16_t, final_key_count> built_final_indices = {\n";
-    put_numbers(out, make_final_indices());
-    out += "};\nconstexpr std::array<std::int16_t, 65536> built_final_indices_by_bytes = {\n";
-    put_numbers(out, *finals_by_bytes);
     out += "};\n// Each tail's bytes and part, by tail_hash.\n"
            "constexpr std::array<std::uint64_t, std::size_t{1} << tail_hash_bits> "
            "built_tail_entries = {\n";

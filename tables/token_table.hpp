@@ -99,11 +99,4 @@ extern const std::array<std::uint16_t, 65536> bmp_entries;
 // the system's EUC-KR decoder (ks_unicode.inc).
 extern const std::array<std::uint16_t, 65536> bmp_ks_codes;
 
-// A mapped token's own text: a syllable code, a symbol table value or the
-// ASCII byte, without any group edge.
-inline std::string_view token_text(TokenId id) {
-    const TokenOutput& output = token_outputs[2 * std::size_t{id} + (is_syllable_id(id) ? 0 : 1)];
-    return {output.text, output.length};
-}
-
 } // namespace hanfold::tables

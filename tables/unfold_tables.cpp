@@ -70,16 +70,8 @@ static_assert(syllable_count <= syllable_text_slots &&
 const std::array<Utf8Text, sjis_pair_slots> sjis_pair_texts = built_sjis_pair_texts;
 const std::array<std::uint16_t, ks_code_slots> ks_scalars = built_ks_scalars;
 const std::array<Utf8Text, ks_code_slots> ks_texts = built_ks_texts;
-const std::array<std::int16_t, 256> initial_indices = built_initial_indices;
-const std::array<std::int16_t, 512> medial_indices = built_medial_indices;
-const std::array<std::int16_t, std::size_t{1} << medial_hash_bits> medial_indices_by_hash =
-    built_medial_indices_by_hash;
-const std::array<Utf8Text, syllable_text_slots> syllable_texts = built_syllable_texts;
 const SyllableReading syllable_reading = {built_tail_entries, built_syllable_texts,
                                           built_initial_indices};
-const std::array<std::uint8_t, 256> final_letter_numbers = built_final_letter_numbers;
-const std::array<std::int16_t, final_key_count> final_indices = built_final_indices;
-const std::array<std::int16_t, 65536> final_indices_by_bytes = built_final_indices_by_bytes;
 
 int jamo_index(const char* text, std::size_t size) {
     for (std::size_t slot = text_hash(text, size) % jamo_slots; built_jamo_slots[slot] >= 0;

@@ -10,10 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "letters.hpp"
+
 namespace hanfold::tables {
 
 inline constexpr std::size_t sjis_pair_slots = std::size_t{128} * 256;
-inline constexpr std::size_t ks_code_slots = std::size_t{94} * 94;
+inline constexpr std::size_t ks_code_slots = ks_byte_count * ks_byte_count;
 
 // A character's UTF-8, one to three bytes, ready for one 4-byte store.
 struct Utf8Text {
@@ -57,7 +59,7 @@ extern const std::array<Utf8Text, sjis_pair_slots> sjis_pair_texts;
 // The scalar of every KS code (both bytes A1..FE) that the system's EUC-KR
 // decoder reads, 0 for the others, by ks_slot.
 constexpr std::size_t ks_slot(unsigned lead, unsigned second) {
-    return std::size_t{lead - 0xA1} * 94 + (second - 0xA1);
+    return (lead - ks_byte_first) * ks_byte_count + (second - ks_byte_first);
 }
 extern const std::array<std::uint16_t, ks_code_slots> ks_scalars;
 // The same as UTF-8, length 0 for none.
@@ -66,55 +68,10 @@ extern const std::array<Utf8Text, ks_code_slots> ks_texts;
 // ---- Syllable codes ---------------------------------------------------------------
 
 // What each part adds to a syllable's number (scalar - U+AC00): the initial
-// its index times 588, the medial its index times 28, the final its index.
-// A text that is no part adds no_part, which leaves any sum negative.
+// its index times 588, the tail (medial and final) its medial's index times
+// 28 plus its final's. A text that is no part adds no_part, which leaves any
+// sum negative.
 inline constexpr std::int16_t no_part = -16384;
-
-// The part of a one-letter initial, no_part for any other byte.
-extern const std::array<std::int16_t, 256> initial_indices;
-
-// The number of a vowel letter, 1..7: its bits 2..4, plus one. The six differ.
-constexpr unsigned vowel_number(unsigned letter) {
-    return ((letter >> 2) & 7U) + 1;
-}
-// The part of a medial of one to three vowel letters by medial_key of their
-// numbers (0 where a letter is absent), no_part for none.
-constexpr std::size_t medial_key(unsigned n1, unsigned n2, unsigned n3) {
-    return n1 | n2 << 3 | n3 << 6;
-}
-extern const std::array<std::int16_t, 512> medial_indices;
-
-// The same by medial_hash of the medial's bytes, the first in the low byte
-// (0 where a letter is absent): one multiply instead of the letters' numbers.
-// Every text of up to three vowel letters, none among them, has a slot of
-// its own (make_unfold_tables proves it), so a lookup needs no check.
-inline constexpr std::uint32_t medial_hash_multiplier = 0x66FEC087;
-inline constexpr unsigned medial_hash_bits = 11;
-constexpr std::size_t medial_hash(std::uint32_t bytes) {
-    return (bytes * medial_hash_multiplier) >> (32 - medial_hash_bits);
-}
-extern const std::array<std::int16_t, std::size_t{1} << medial_hash_bits> medial_indices_by_hash;
-
-// The number of each letter that finals use, 1..16, and not_final_letter
-// for any other byte; the final index of no, one or two letters by final_key
-// of their numbers (0 where a letter is absent), -1 for none.
-inline constexpr std::size_t final_letter_count = 16;
-inline constexpr unsigned not_final_letter = final_letter_count + 1;
-extern const std::array<std::uint8_t, 256> final_letter_numbers;
-inline constexpr std::size_t final_key_count =
-    std::size_t{not_final_letter + 1} * (not_final_letter + 1);
-constexpr std::size_t final_key(unsigned n1, unsigned n2) {
-    return std::size_t{n1} * (not_final_letter + 1) + n2;
-}
-extern const std::array<std::int16_t, final_key_count> final_indices;
-
-// The final index of no, one or two letters by their bytes, the first in the
-// low byte (0 where a letter is absent), no_part for none: one lookup where
-// the bytes are at hand. Few of its entries are ever read.
-constexpr std::size_t final_bytes_key(unsigned b1, unsigned b2) {
-    return std::size_t{b1} | std::size_t{b2} << 8;
-}
-extern const std::array<std::int16_t, 65536> final_indices_by_bytes;
 
 // A syllable code's tail, its medial and final letters (one to five bytes,
 // the first in the low byte), by tail_hash: the entry holds the tail's bytes
@@ -131,15 +88,13 @@ constexpr std::size_t tail_hash(std::uint64_t bytes) {
 inline constexpr std::uint64_t tail_bytes_mask = (std::uint64_t{1} << 40) - 1;
 inline constexpr unsigned tail_part_shift = 48;
 
-// The UTF-8 of each syllable by its number, for one load and one store; the
-// slots past the last syllable, which only a bad code reaches, are empty.
+// The slots of the syllables' UTF-8 by number, for one load and one store;
+// the slots past the last syllable, which only a bad code reaches, are empty.
 inline constexpr std::size_t syllable_text_slots = 16384;
-extern const std::array<Utf8Text, syllable_text_slots> syllable_texts;
 
-// What a run of groups reads for each syllable, in one object so that one
-// address reaches all three: the tail entries by tail_hash, the initials'
-// parts as initial_indices has them, and the syllables' UTF-8 as
-// syllable_texts has it.
+// What the reading of a syllable code takes, in one object so that one
+// address reaches all three: the tail entries by tail_hash, the part of each
+// one-letter initial (no_part for any other byte), and the syllables' UTF-8.
 struct SyllableReading {
     std::array<std::uint64_t, std::size_t{1} << tail_hash_bits> tail_entries;
     std::array<Utf8Text, syllable_text_slots> texts;
@@ -151,7 +106,8 @@ extern const SyllableReading syllable_reading;
 
 // The compatibility jamo whose transliteration is the `size` bytes at `text`
 // (a whole bracketed value such as "[kk]" or "<ae>"), as its index 0..93 from
-// A4A1, or -1.
+// A4A1, or -1; KS's row of jamo is Unicode's from first_compatibility_jamo.
+inline constexpr char32_t first_compatibility_jamo = 0x3131; // ㄱ
 int jamo_index(const char* text, std::size_t size);
 
 // Where jamo_index begins to look for a text: the slot of its hash, then

@@ -11,6 +11,7 @@
 
 #include "every_kernel.hpp"
 #include "isa/chunk.hpp"
+#include "kernels/chunk_probes.hpp"
 #include "random.hpp"
 
 namespace hanfold::testing {
@@ -25,7 +26,7 @@ std::uint64_t walked_mask(const unsigned char* p) {
 
 class ChunkProbe : public KernelSuite {
 protected:
-    static const ChunkProbes& probes() { return *kernel().probes; }
+    static const ChunkProbes& probes() { return chunk_probes_of(kernel()); }
 };
 
 // Chunks of every density at every alignment, with the bytes just below and

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "differential.hpp"
 #include "every_kernel.hpp"
 #include "random.hpp"
 #include "reference.hpp"
@@ -50,28 +51,18 @@ std::string make_input(Random& random, Shape shape, std::size_t size) {
     return text;
 }
 
-std::vector<std::size_t> random_blocks(Random& random) {
-    std::vector<std::size_t> blocks(1 + random.below(6));
-    for (auto& block : blocks)
-        block = random.below(4) == 0 ? 1 + random.below(3) : 1 + random.below(300);
-    return blocks;
-}
-
 class Differential : public KernelSuite {};
 
+// Round n is of shape n % 4.
 TEST_P(Differential, RandomInputsInRandomBlocks) {
-    Random random(20261220);
-    for (int n = 0; n < 4000; ++n) {
-        const auto shape = static_cast<Shape>(n % 4);
-        const std::size_t size = random.below(8) == 0 ? random.below(4000) : random.below(200);
-        const std::string input = make_input(random, shape, size);
-        const auto policy = all_policies[random.below(all_policies.size())];
-        const auto blocks = random_blocks(random);
-        ASSERT_EQ(convert_in_blocks(input, policy, blocks, kernel()),
-                  reference_convert(input, policy))
-            << "input " << n << " of shape " << static_cast<int>(shape) << ", policy "
-            << policy_name(policy);
-    }
+    expect_rounds_agree(ks_reader_of(kernel()),
+                        {20261220, 4000,
+                         [](Random& random, int round) {
+                             const std::size_t size =
+                                 random.below(8) == 0 ? random.below(4000) : random.below(200);
+                             return make_input(random, static_cast<Shape>(round % 4), size);
+                         },
+                         BlockMix{6, 4, 3, 1, 300}});
 }
 
 // Every pair of bytes alone, at the end of a run of syllables, and between

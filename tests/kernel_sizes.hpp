@@ -1,8 +1,8 @@
-// The sizes that the kernels' loop is built around (a chunk, a segment of
-// chunks, the range tests' rows, the switch between walks), taken from the
-// loop itself so that tests and fuzzing follow it when it changes. Nothing
-// here is built for an instruction set: the loop's templates stay unused.
+// The sizes that the kernels' walks are built around (a chunk, a segment of
+// chunks, the switch between walks, the margin), taken from the walks' own
+// constants so that tests and fuzzing follow them when they change.
 #pragma once
 
-#include "kernels/kernel_base.hpp"
-#include "kernels/walk_chunks.hpp"
+#include "isa/chunk.hpp"
+#include "kernels/kernel.hpp"
+#include "kernels/walk_sizes.hpp"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "differential.hpp"
 #include "every_kernel.hpp"
 #include "kernel_sizes.hpp"
 #include "kernels/kernel.hpp"
@@ -71,17 +72,11 @@ std::string make_kernel_input(Random& random, std::size_t size) {
 class EveryKernel : public KernelSuite {};
 
 TEST_P(EveryKernel, WritesWhatTheReferenceWrites) {
-    Random random(20261221);
-    for (int n = 0; n < 1500; ++n) {
-        const std::string input = make_kernel_input(random, 1 + random.below(3000));
-        const auto policy = all_policies[random.below(all_policies.size())];
-        std::vector<std::size_t> blocks(1 + random.below(4));
-        for (auto& block : blocks)
-            block = random.below(3) == 0 ? 1 + random.below(200) : 128 + random.below(3000);
-        ASSERT_EQ(convert_in_blocks(input, policy, blocks, kernel()),
-                  reference_convert(input, policy))
-            << "input " << n << ", policy " << policy_name(policy);
-    }
+    expect_rounds_agree(
+        ks_reader_of(kernel()),
+        {20261221, 1500,
+         [](Random& random, int) { return make_kernel_input(random, 1 + random.below(3000)); },
+         BlockMix{4, 3, 200, ks_kernel_margin, 3000}});
 }
 
 // The tail of a block, from where the kernel stops, at every length.

@@ -356,12 +356,12 @@ Unfolded unfold_in_blocks(std::string_view input, UnfoldOptions options,
         const std::size_t size = std::min(input.size(), block_sizes[turn++ % block_sizes.size()]);
         const std::vector<char> block(input.begin(),
                                       input.begin() + static_cast<std::ptrdiff_t>(size));
-        std::vector<char> buffer(reader.room(size));
+        std::vector<char> buffer(TarnelReader::output_room(size, reader.waiting()));
         const char* end = reader.convert(block.data(), size, buffer.data());
         result.text.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
         input.remove_prefix(size);
     }
-    std::vector<char> buffer(reader.room(0));
+    std::vector<char> buffer(TarnelReader::output_room(0, reader.waiting()));
     const char* end = reader.finish(buffer.data());
     result.text.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
     result.problems = reader.problems();

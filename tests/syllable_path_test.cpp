@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "differential.hpp"
 #include "every_kernel.hpp"
 #include "kernels/kernel.hpp"
 #include "random.hpp"
@@ -53,21 +54,16 @@ std::string make_prose(Random& random, std::size_t size, std::size_t longest,
 class SyllablePath : public KernelSuite {};
 
 TEST_P(SyllablePath, ProseWithRareIntruders) {
-    Random random(20261220);
-    for (int n = 0; n < 600; ++n) {
-        const std::size_t longest = random.below(4) == 0 ? 40 : 1 + random.below(8);
-        const std::size_t intruder_every =
-            random.below(3) == 0 ? 0 : static_cast<std::size_t>(2) << random.below(8);
-        const std::string input =
-            make_prose(random, 1 + random.below(4000), longest, intruder_every);
-        const auto policy = all_policies[random.below(all_policies.size())];
-        std::vector<std::size_t> blocks(1 + random.below(3));
-        for (auto& block : blocks)
-            block = random.below(4) == 0 ? 1 + random.below(130) : 129 + random.below(2000);
-        ASSERT_EQ(convert_in_blocks(input, policy, blocks, kernel()),
-                  reference_convert(input, policy))
-            << "input " << n << ", policy " << policy_name(policy);
-    }
+    expect_rounds_agree(
+        ks_reader_of(kernel()),
+        {20261220, 600,
+         [](Random& random, int) {
+             const std::size_t longest = random.below(4) == 0 ? 40 : 1 + random.below(8);
+             const std::size_t intruder_every =
+                 random.below(3) == 0 ? 0 : std::size_t{2} << random.below(8);
+             return make_prose(random, 1 + random.below(4000), longest, intruder_every);
+         },
+         BlockMix{3, 4, 130, ks_kernel_margin + 1, 2000}});
 }
 
 // One piece of text at every shift within a chunk, so that each of its edges

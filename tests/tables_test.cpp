@@ -13,6 +13,7 @@
 #include "iconv_text.hpp"
 #include "reference.hpp"
 #include "token_table.hpp"
+#include "token_text.hpp"
 
 namespace hanfold::testing {
 namespace {
@@ -32,7 +33,7 @@ Found find_in_token_table(unsigned code) {
     const tables::TokenId id = tables::ks_token_ids[tables::pair_slot(code >> 8, code & 0xFF)];
     if (id == tables::unmapped_id)
         return {};
-    const std::string text(tables::token_text(id));
+    const std::string text(token_text(id));
     return tables::is_syllable_id(id) ? Found{text, std::nullopt} : Found{std::nullopt, text};
 }
 
@@ -51,7 +52,7 @@ TEST(Tables, TokenIdsAnswerLikeTheLinearWalk) {
             const tables::TokenId id =
                 tables::ks_token_ids[tables::pair_slot(code >> 8, code & 0xFF)];
             ASSERT_EQ(id, tables::ascii_id(code >> 8)) << std::hex << code;
-            ASSERT_EQ(tables::token_text(id), key_of(code).substr(0, 1)) << std::hex << code;
+            ASSERT_EQ(token_text(id), key_of(code).substr(0, 1)) << std::hex << code;
             continue;
         }
         const std::string key = key_of(code);

@@ -18,6 +18,7 @@
 #include "letters.hpp"
 #include "random.hpp"
 #include "reference_unfold.hpp"
+#include "unfold_tables.hpp"
 #include "utf8_encode.hpp"
 #include "utf8_reader.hpp"
 
@@ -74,6 +75,17 @@ TEST(UnfoldGroupLimit, LongGroupsAreTyped) {
         EXPECT_EQ(unfold_in_blocks(c.input, {}, {c.input.size()}, c.limit), c.expected) << c.input;
         EXPECT_EQ(reference_unfold(c.input, {}, c.limit), c.expected) << c.input;
         expect_same_at_every_cut(c.input, {}, c.limit);
+    }
+}
+
+// A syllable code of any length past the longest is none, whatever its
+// length (one of 64 letters once read as a code with no tail).
+TEST(UnfoldLongCodes, AreTyped) {
+    for (std::size_t consonants = 3; consonants < 200; ++consonants) {
+        const std::string input = "x\\hg{han}\\hg{do" + std::string(consonants, 'm') + "Gh}";
+        const Unfolded expected{"x" + han + input.substr(9), 1, 9};
+        EXPECT_EQ(unfold_whole(input), expected) << consonants;
+        EXPECT_EQ(reference_unfold(input, {}), expected) << consonants;
     }
 }
 
@@ -285,6 +297,54 @@ TEST_P(UnfoldGroupRuns, MarkerOfNoCodeAmongEight) {
 }
 
 HANFOLD_ON_EVERY_KERNEL(UnfoldGroupRuns);
+
+// A byte of 0x80 or more that makes no pair with the byte after it is U+FFFD
+// alone, and the rest reads as if it were not there: no ASCII byte, "\",
+// line feed or lead after it is lost, after groups that the runs take.
+class UnfoldBadLeads : public KernelSuite {};
+
+TEST_P(UnfoldBadLeads, TheByteAfterABadLeadIsReadAfresh) {
+    std::string groups;
+    for (int n = 0; n < 8; ++n)
+        groups += "\\hg{han}, ";
+    const std::string tail = "hg{gyr}[k]\n";
+    const Unfolded before = unfold_whole(groups, {}, kernel());
+    int bad_pairs = 0;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+        for (unsigned next = 0; next <= 0xFF; ++next) {
+            if ((tables::sjis_pair_texts[tables::sjis_pair_slot(lead, next)].length &
+                 tables::not_a_character) == 0)
+                continue;
+            ++bad_pairs;
+            const std::string rest = static_cast<char>(next) + tail;
+            const Unfolded after = unfold_whole(rest, {}, kernel());
+            const Unfolded expected{before.text + utf8(0xFFFD) + after.text, 1 + after.problems,
+                                    groups.size()};
+            const std::string input = groups + static_cast<char>(lead) + rest;
+            ASSERT_EQ(unfold_whole(input, {}, kernel()), expected) << lead << " " << next;
+            ASSERT_EQ(reference_unfold(input, {}), expected) << lead << " " << next;
+        }
+    EXPECT_GT(bad_pairs, 20000); // every lead that begins no row, and the others' bad bytes
+}
+
+// Each bad lead writes three bytes for one: a long run of them fills the
+// room that the reader asks for, and no more (the sanitizers see the end).
+TEST_P(UnfoldBadLeads, ARunOfBadLeadsStaysInItsRoom) {
+    for (const char lead : {'\xFF', '\xA0', '\x85'}) {
+        const std::string input(5000, lead);
+        std::string expected;
+        for (std::size_t n = 0; n < input.size(); ++n)
+            expected += utf8(0xFFFD);
+        const Unfolded whole{expected, input.size(), 0};
+        for (const std::vector<std::size_t>& blocks :
+             std::vector<std::vector<std::size_t>>{{input.size()}, {7, 333}, {1}})
+            ASSERT_EQ(
+                unfold_in_blocks(input, {}, blocks, TarnelReader::default_group_limit, kernel()),
+                whole);
+    }
+}
+
+HANFOLD_ON_EVERY_KERNEL(UnfoldBadLeads);
 
 // ---- Round trips --------------------------------------------------------------------
 

@@ -9,8 +9,10 @@
 
 #include "conversion_cases.hpp"
 #include "convert_helpers.hpp"
+#include "differential.hpp"
 #include "every_kernel.hpp"
 #include "iconv_text.hpp"
+#include "kernel_sizes.hpp"
 #include "letters.hpp"
 #include "random.hpp"
 #include "reference.hpp"
@@ -169,21 +171,19 @@ std::string make_utf8_input(Random& random, std::size_t size) {
 class Utf8Differential : public KernelSuite {};
 
 TEST_P(Utf8Differential, RandomTextInRandomBlocks) {
-    Random random(11172);
-    for (int n = 0; n < 3000; ++n) {
-        const std::size_t size = random.below(8) == 0 ? random.below(3000) : random.below(150);
-        std::string input = make_utf8_input(random, size);
-        if (random.below(4) == 0) // raw bytes too
-            for (std::size_t k = random.below(20); k > 0; --k)
-                input.insert(random.below(input.size() + 1), 1, static_cast<char>(random.next()));
-        const auto policy = all_policies[random.below(all_policies.size())];
-        std::vector<std::size_t> blocks(1 + random.below(5));
-        for (auto& block : blocks)
-            block = random.below(3) == 0 ? 1 + random.below(4) : 1 + random.below(300);
-        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks, kernel()),
-                  reference_convert_utf8(input, policy))
-            << "input " << n << ", policy " << policy_name(policy);
-    }
+    expect_rounds_agree(utf8_reader_of(kernel()),
+                        {11172, 3000,
+                         [](Random& random, int) {
+                             const std::size_t size =
+                                 random.below(8) == 0 ? random.below(3000) : random.below(150);
+                             std::string input = make_utf8_input(random, size);
+                             if (random.below(4) == 0) // raw bytes too
+                                 for (std::size_t k = random.below(20); k > 0; --k)
+                                     input.insert(random.below(input.size() + 1), 1,
+                                                  static_cast<char>(random.next()));
+                             return input;
+                         },
+                         BlockMix{5, 3, 4, 1, 300}});
 }
 
 // Mostly ASCII, in large blocks: the reader's walk from one high byte to the
@@ -207,21 +207,22 @@ TEST_P(Utf8Differential, AsciiRunsBetweenPiecesInLargeBlocks) {
                                                     "\xF0\x9F\x98",
                                                     "\x80",
                                                     utf8(0xAC00) + utf8(0x11A8)};
-    Random random(64);
-    for (int n = 0; n < 1500; ++n) {
-        const std::size_t longest_run = random.below(2) == 0 ? 3 : 70;
-        std::string input;
-        for (const std::size_t size = 200 + random.below(3000); input.size() < size;) {
-            for (std::size_t k = random.below(longest_run + 1); k > 0; --k)
-                input += random.byte_in(0x20, 0x7E);
-            input += pieces[random.below(pieces.size())];
-        }
-        const auto policy = all_policies[random.below(all_policies.size())];
-        const std::vector<std::size_t> blocks = {100 + random.below(4000), 100 + random.below(400)};
-        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks, kernel()),
-                  reference_convert_utf8(input, policy))
-            << "input " << n << ", policy " << policy_name(policy);
-    }
+    expect_rounds_agree(
+        utf8_reader_of(kernel()),
+        {64, 1500,
+         [](Random& random, int) {
+             const std::size_t longest_run = random.below(2) == 0 ? 3 : 70;
+             std::string input;
+             for (const std::size_t size = 200 + random.below(3000); input.size() < size;) {
+                 for (std::size_t k = random.below(longest_run + 1); k > 0; --k)
+                     input += random.byte_in(0x20, 0x7E);
+                 input += pieces[random.below(pieces.size())];
+             }
+             return input;
+         },
+         [](Random& random) {
+             return std::vector<std::size_t>{100 + random.below(4000), 100 + random.below(400)};
+         }});
 }
 
 // Korean text as it mostly comes, ASCII and three-byte sequences whose chunks
@@ -277,13 +278,17 @@ TEST_P(Utf8Differential, IntruderAtEveryPlaceOfAChunk) {
 // Backgrounds whose chunks the reader walks one way or the other, each a
 // unit that fills one chunk and what its last sequence takes past it, so that
 // the walk, begun at a unit, begins a chunk at every unit. The reader takes a
-// chunk as dense from 44 high bytes on: 14 syllables and one from byte 62 are
-// 44, from byte 63 43. Then chunks of syllables alone, and of one syllable
-// after ASCII, which ends the chunk.
+// chunk as dense from dense_character_chunk_high_bytes high bytes on: whole
+// syllables and one from byte 62 are exactly that many, and one from byte 63
+// one fewer. Then chunks of syllables alone, and of one syllable after
+// ASCII, which ends the chunk.
 struct Background {
     const char* name;
     std::string unit;
 };
+constexpr std::size_t dense_edge_syllables = (dense_character_chunk_high_bytes - 2) / 3;
+static_assert((dense_character_chunk_high_bytes - 2) % 3 == 0,
+              "the dense edge is whole syllables and two bytes of one from byte 62");
 std::string syllables_then(std::size_t count, std::size_t ascii, char32_t last) {
     std::string unit;
     for (std::size_t n = 0; n < count; ++n)
@@ -291,8 +296,10 @@ std::string syllables_then(std::size_t count, std::size_t ascii, char32_t last) 
     return unit + std::string(ascii, ' ') + utf8(last);
 }
 const Background backgrounds[] = {
-    {"44 high bytes, dense", syllables_then(14, chunk_size - 2 - 14 * 3, 0xD7A3)},
-    {"43 high bytes, sparse", syllables_then(14, chunk_size - 1 - 14 * 3, 0xD7A3)},
+    {"dense from its first high byte on",
+     syllables_then(dense_edge_syllables, chunk_size - 2 - 3 * dense_edge_syllables, 0xD7A3)},
+    {"sparse by one high byte",
+     syllables_then(dense_edge_syllables, chunk_size - 1 - 3 * dense_edge_syllables, 0xD7A3)},
     {"syllables alone", syllables_then(21, 0, 0xAC01)},
     {"one syllable among ASCII", syllables_then(0, chunk_size - 3, 0xD55C)},
 };
@@ -331,9 +338,8 @@ TEST_P(Utf8Differential, IntruderAtEveryPlaceInReadsCutAtChunkEdges) {
 }
 
 TEST_P(Utf8Differential, WellFormedChunksAndRareIntruders) {
-    const auto& intruders = chunk_intruders;
-    Random random(6464);
-    for (int n = 0; n < 1200; ++n) {
+    const auto make_input = [](Random& random, int) {
+        const auto& intruders = chunk_intruders;
         // Mostly Korean (dense chunks) or mostly ASCII (sparse ones).
         const std::size_t ascii_percent = random.below(2) == 0 ? 15 : 75;
         const std::size_t intruder_per_mille = random.below(3) == 0 ? 0 : 1 + random.below(15);
@@ -346,19 +352,21 @@ TEST_P(Utf8Differential, WellFormedChunksAndRareIntruders) {
                 for (std::size_t k = 1 + random.below(random.below(4) == 0 ? 40 : 3); k > 0; --k)
                     input += random.byte_in(0x20, 0x7E);
             } else if (pick % 10 < 8) {
-                input += utf8(0xAC00 + static_cast<char32_t>(random.below(11172)));
+                input += utf8(tables::first_syllable +
+                              static_cast<char32_t>(random.below(tables::syllable_count)));
             } else if (pick % 2 == 0) {
                 input += utf8(0x3000 + static_cast<char32_t>(random.below(0x100)));
             } else {
                 input += utf8(0x4E00 + static_cast<char32_t>(random.below(0x5200)));
             }
         }
-        const auto policy = all_policies[random.below(all_policies.size())];
-        const std::vector<std::size_t> blocks = {64 + random.below(4000), 1 + random.below(400)};
-        ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks, kernel()),
-                  reference_convert_utf8(input, policy))
-            << "input " << n << ", policy " << policy_name(policy);
-    }
+        return input;
+    };
+    expect_rounds_agree(utf8_reader_of(kernel()),
+                        {6464, 1200, make_input, [](Random& random) {
+                             return std::vector<std::size_t>{chunk_size + random.below(4000),
+                                                             1 + random.below(400)};
+                         }});
 }
 
 // Every modern syllable in words of one to three syllables between single

@@ -54,6 +54,22 @@ struct Avx2 {
 
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
 
+    // A lane of 32 bytes; its marks are the top bits of their bytes.
+    using Lane = __m256i;
+    using Marks = __m256i;
+    static constexpr std::size_t lane_size = 32;
+    static Lane load_lane(const unsigned char* p) { return load(p); }
+    static Marks high_marks(Lane lane) { return lane; }
+    static Marks equal_marks(Lane lane, unsigned char byte) {
+        return _mm256_cmpeq_epi8(lane, _mm256_set1_epi8(static_cast<char>(byte)));
+    }
+    static Marks range_marks(Lane lane, unsigned lowest, unsigned highest) {
+        return _mm256_cmpgt_epi8(
+            _mm256_set1_epi8(static_cast<char>(highest - lowest - 127)),
+            _mm256_add_epi8(lane, _mm256_set1_epi8(static_cast<char>(128 - lowest))));
+    }
+    static std::uint64_t marks_bits(Marks marks) { return bits_of(marks); }
+
 private:
     static __m256i load(const unsigned char* p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));

@@ -45,6 +45,22 @@ struct Avx512 {
     }
 
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
+
+    // A lane is the whole chunk, its marks a mask register.
+    using Lane = __m512i;
+    using Marks = __mmask64;
+    static constexpr std::size_t lane_size = 64;
+    static Lane load_lane(const unsigned char* p) { return _mm512_loadu_si512(p); }
+    static Marks high_marks(Lane lane) { return _mm512_movepi8_mask(lane); }
+    static Marks equal_marks(Lane lane, unsigned char byte) {
+        return _mm512_cmpeq_epi8_mask(lane, _mm512_set1_epi8(static_cast<char>(byte)));
+    }
+    static Marks range_marks(Lane lane, unsigned lowest, unsigned highest) {
+        return _mm512_mask_cmple_epu8_mask(
+            _mm512_cmpge_epu8_mask(lane, _mm512_set1_epi8(static_cast<char>(lowest))), lane,
+            _mm512_set1_epi8(static_cast<char>(highest)));
+    }
+    static std::uint64_t marks_bits(Marks marks) { return marks; }
 };
 
 } // namespace

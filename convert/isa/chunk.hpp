@@ -12,16 +12,19 @@ namespace hanfold {
 
 inline constexpr std::size_t chunk_size = 64;
 
+// The bits of a chunk's mask at its even bytes, and at its odd ones.
+inline constexpr std::uint64_t even_bytes_mask = 0x5555555555555555U;
+inline constexpr std::uint64_t odd_bytes_mask = ~even_bytes_mask;
+
 // The bits of a chunk's high-bit mask where a code begins, for a chunk that
 // begins a token: within each run of high bytes, the first and every second
 // byte after it. A run that begins at an odd place is found with one add,
 // whose carry runs through it and out of its end; a code that begins at the
 // chunk's last byte takes the first byte after the chunk.
 constexpr std::uint64_t lead_bytes(std::uint64_t high) {
-    constexpr std::uint64_t even_places = 0x5555555555555555U;
     const std::uint64_t run_starts = high & ~(high << 1);
-    const std::uint64_t from_odd = ((high + (run_starts & ~even_places)) ^ high) & high;
-    return (from_odd & ~even_places) | (high & ~from_odd & even_places);
+    const std::uint64_t from_odd = ((high + (run_starts & odd_bytes_mask)) ^ high) & high;
+    return (from_odd & odd_bytes_mask) | (high & ~from_odd & even_bytes_mask);
 }
 
 // Where the token after the one at byte `at` of a chunk begins: one byte on,
@@ -58,6 +61,19 @@ struct Utf8Classes {
     std::uint64_t high;         // 0x80 or more
     std::uint64_t continuation; // 80..BF
     std::uint64_t lead3;        // E1..EF: a three-byte lead with no overlong form
+};
+
+// The chunk primitives of a kernel's instruction set and what the walks
+// build from them (isa/chunk_ops.hpp), for the tests to hold against plain
+// loops: kernels/chunk_probes.hpp finds them by kernel.
+struct ChunkProbes {
+    std::uint64_t (*high_bit_mask)(const unsigned char* p);
+    std::uint64_t (*bytes_in_range)(const unsigned char* p, unsigned lowest, unsigned highest);
+    bool (*all_pairs_in_range)(const unsigned char* p, ByteRange first, ByteRange second);
+    int (*count_bits)(std::uint64_t mask);
+    void (*copy_ascii)(char* out, const unsigned char* from, std::size_t count);
+    Utf8Classes (*utf8_classes)(const unsigned char* p);
+    void (*utf8_scalars)(const unsigned char* p, std::uint16_t (&scalars)[chunk_size]);
 };
 
 } // namespace hanfold

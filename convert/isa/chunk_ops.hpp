@@ -1,8 +1,24 @@
-// What the walks build from an instruction set's chunk primitives, written
-// once: the group's close before a run and the run copies, whether a chunk is 32 codes of given
-// rows, and the UTF-8 byte classes and scalars of a chunk. `Isa` is one of the structs of
-// portable.hpp, sse2.hpp, avx2.hpp, avx512.hpp and neon.hpp:
+// The chunk primitives that an instruction set gives the walks, as a concept
+// (InstructionSet), and what the walks build from them, written once: the
+// run copies and the UTF-8 byte classes and scalars of a chunk. The structs
+// of portable.hpp, sse2.hpp, avx2.hpp, avx512.hpp and neon.hpp are its
+// instruction sets.
 //
+// Included, like the walks, within a kernel's instruction-set region: what is
+// defined here is built for that instruction set alone.
+#pragma once
+
+#include <bit>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "chunk.hpp"
+
+namespace hanfold {
+
+// An instruction set's chunk primitives:
 //   copy_width, least_copy, copy_piece(out, from): a run copy is made of
 //       stores of copy_width bytes, least_copy of them whatever its count (a
 //       loop's exit would be mispredicted between runs of 0, 1 and more);
@@ -12,34 +28,31 @@
 //       has its first byte in `first` and its second in `second`;
 //   count_bits(mask): the bits set;
 //   bit_extract, and where it is true extract_bits(word, mask): the bits of
-//   `word` under `mask`, packed from bit 0.
-//
-// Included, like the walks, within a kernel's instruction-set region: what is
-// defined here is built for that instruction set alone.
-#pragma once
-
-#if !defined(HANFOLD_KERNEL_BASE)
-#error "include kernel_base.hpp before the target region"
-#endif
-
-namespace hanfold {
-namespace {
-
-// Before an ASCII run of `count` bytes, maybe none: the group closed where
-// count is not 0, with no branch. The byte at `out` is written either way.
-inline char* close_group_before_run(TarnelWriter& writer, char* out, std::size_t count) {
-    // In the forms' values: 0 after a syllable, 1 after anything else.
-    const auto other = static_cast<std::size_t>(writer.form());
-    const std::size_t closes = count != 0 ? 1 : 0;
-    *out = '}';
-    writer.set_form(static_cast<Form>(other | closes));
-    return out + (closes & (other ^ 1U));
+//       `word` under `mask`, packed from bit 0.
+template <typename T>
+concept InstructionSet = requires(char* out, const unsigned char* p, unsigned byte, ByteRange range,
+                                  std::uint64_t mask) {
+    { T::copy_width } -> std::convertible_to<std::size_t>;
+    { T::least_copy } -> std::convertible_to<std::size_t>;
+    T::copy_piece(out, p);
+    { T::high_bit_mask(p) } -> std::same_as<std::uint64_t>;
+    { T::bytes_in_range(p, byte, byte) } -> std::same_as<std::uint64_t>;
+    { T::all_pairs_in_range(p, range, range) } -> std::same_as<bool>;
+    { T::count_bits(mask) } -> std::same_as<int>;
+    { T::bit_extract } -> std::convertible_to<bool>;
 }
+&&(!T::bit_extract ||
+   requires(std::uint32_t word) {
+       { T::extract_bits(word, word) } -> std::same_as<std::uint32_t>;
+   }) &&
+    T::least_copy % T::copy_width == 0;
+
+namespace {
 
 // An ASCII run of up to a chunk: `from` must have the count rounded up to
 // copy_width, and at least least_copy, bytes readable, and `out` room for as
 // many.
-template <typename Isa>
+template <InstructionSet Isa>
 void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
     if constexpr (Isa::copy_width >= chunk_size) {
         Isa::copy_piece(out, from);
@@ -52,7 +65,7 @@ void copy_ascii(char* out, const unsigned char* from, std::size_t count) {
 }
 
 // An ASCII run of any length: a chunk whatever the count, then more.
-template <typename Isa>
+template <InstructionSet Isa>
 char* copy_run(char* out, const unsigned char* from, std::size_t count) {
     copy_ascii<Isa>(out, from, chunk_size);
     for (std::size_t done = chunk_size; done < count; done += chunk_size)
@@ -60,17 +73,10 @@ char* copy_run(char* out, const unsigned char* from, std::size_t count) {
     return out + count;
 }
 
-// Whether the 64 bytes at p are 32 codes whose leads lie in `leads` and
-// whose second bytes lie in A1..FE.
-template <typename Isa>
-bool all_codes_in(const unsigned char* p, ByteRange leads) {
-    return Isa::all_pairs_in_range(p, leads, ByteRange{0xA1, 0xFE});
-}
-
 // UTF-8's byte classes of the 64 bytes at p.
 // Inlined whatever the compiler's count: a call would return the masks
 // through memory, once a chunk.
-template <typename Isa>
+template <InstructionSet Isa>
 [[gnu::always_inline]] inline Utf8Classes utf8_classes(const unsigned char* p) {
     return {Isa::high_bit_mask(p), Isa::bytes_in_range(p, 0x80, 0xBF),
             Isa::bytes_in_range(p, 0xE1, 0xEF)};
@@ -79,10 +85,8 @@ template <typename Isa>
 // The scalar of the three-byte sequence at q, whose next byte is readable
 // too: with a bit extract, its bits gathered from the sequence as one
 // big-endian word (the lead's 4 and each continuation byte's 6).
-template <typename Isa>
+template <InstructionSet Isa>
 [[gnu::always_inline]] inline char32_t three_byte_scalar(const unsigned char* q) {
-    static_assert(Isa::bit_extract ==
-                  requires(std::uint32_t word) { Isa::extract_bits(word, word); });
     if constexpr (Isa::bit_extract) {
         std::uint32_t word;
         std::memcpy(&word, q, sizeof word);
@@ -111,7 +115,7 @@ inline void utf8_scalars(const unsigned char* p, std::uint16_t (&scalars)[chunk_
 }
 
 // The primitives and what is built from them, for the tests.
-template <typename Isa>
+template <InstructionSet Isa>
 constexpr ChunkProbes chunk_probes = {
     Isa::high_bit_mask, Isa::bytes_in_range, Isa::all_pairs_in_range,
     Isa::count_bits,    copy_ascii<Isa>,     utf8_classes<Isa>,

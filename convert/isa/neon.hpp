@@ -55,11 +55,35 @@ struct Neon {
     // AArch64 counts bits with one vector instruction, no call.
     static int count_bits(std::uint64_t mask) { return __builtin_popcountll(mask); }
 
+    // A lane of 16 bytes; its marks are bytes of 0xFF or 0.
+    using Lane = uint8x16_t;
+    using Marks = uint8x16_t;
+    static constexpr std::size_t lane_size = 16;
+    static Lane load_lane(const unsigned char* p) { return vld1q_u8(p); }
+    static Marks high_marks(Lane lane) {
+        return vreinterpretq_u8_s8(vshrq_n_s8(vreinterpretq_s8_u8(lane), 7));
+    }
+    static Marks equal_marks(Lane lane, unsigned char byte) {
+        return vceqq_u8(lane, vdupq_n_u8(byte));
+    }
+    static Marks range_marks(Lane lane, unsigned lowest, unsigned highest) {
+        return vandq_u8(vcgeq_u8(lane, vdupq_n_u8(static_cast<std::uint8_t>(lowest))),
+                        vcleq_u8(lane, vdupq_n_u8(static_cast<std::uint8_t>(highest))));
+    }
+    static std::uint64_t marks_bits(Marks marks) {
+        const uint8x16_t placed = vandq_u8(marks, vld1q_u8(places));
+        const uint8x16_t halves = vpaddq_u8(placed, placed);
+        const uint8x16_t quarters = vpaddq_u8(halves, halves);
+        return vgetq_lane_u16(vreinterpretq_u16_u8(vpaddq_u8(quarters, quarters)), 0);
+    }
+
 private:
+    // The bit of each byte's place within its eight.
+    static constexpr std::uint8_t places[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                1, 2, 4, 8, 16, 32, 64, 128};
+
     // Bit n set where byte n of the four vectors, each byte 0xFF or 0, is 0xFF.
     static std::uint64_t fold_bits(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
-        static constexpr std::uint8_t places[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                                    1, 2, 4, 8, 16, 32, 64, 128};
         const uint8x16_t place = vld1q_u8(places);
         const uint8x16_t low = vpaddq_u8(vandq_u8(a, place), vandq_u8(b, place));
         const uint8x16_t high = vpaddq_u8(vandq_u8(c, place), vandq_u8(d, place));

@@ -50,6 +50,22 @@ struct Portable {
 
     static int count_bits(std::uint64_t mask) { return count_bits_portable(mask); }
 
+    // A lane of eight bytes; its marks are the top bits of their bytes.
+    using Lane = std::uint64_t;
+    using Marks = std::uint64_t;
+    static constexpr std::size_t lane_size = 8;
+    static Lane load_lane(const unsigned char* p) { return load(p); }
+    static Marks high_marks(Lane lane) { return lane & top_bits; }
+    // Exact, with no carry from one byte into the next.
+    static Marks equal_marks(Lane lane, unsigned char byte) {
+        const std::uint64_t x = lane ^ (low_bits * byte);
+        return ~(((x & ~top_bits) + ~top_bits) | x) & top_bits;
+    }
+    static Marks range_marks(Lane lane, unsigned lowest, unsigned highest) {
+        return top_bits_in_range(lane, lowest, highest);
+    }
+    static std::uint64_t marks_bits(Marks marks) { return gather_top_bits(marks); }
+
 private:
     static constexpr std::uint64_t low_bits = 0x0101010101010101U;
     static constexpr std::uint64_t top_bits = 0x8080808080808080U;

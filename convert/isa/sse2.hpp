@@ -54,6 +54,21 @@ struct Sse2 {
 
     static int count_bits(std::uint64_t mask) { return count_bits_portable(mask); }
 
+    // A lane of 16 bytes; its marks are the top bits of their bytes.
+    using Lane = __m128i;
+    using Marks = __m128i;
+    static constexpr std::size_t lane_size = 16;
+    static Lane load_lane(const unsigned char* p) { return load(p); }
+    static Marks high_marks(Lane lane) { return lane; }
+    static Marks equal_marks(Lane lane, unsigned char byte) {
+        return _mm_cmpeq_epi8(lane, _mm_set1_epi8(static_cast<char>(byte)));
+    }
+    static Marks range_marks(Lane lane, unsigned lowest, unsigned highest) {
+        return _mm_cmplt_epi8(_mm_add_epi8(lane, _mm_set1_epi8(static_cast<char>(128 - lowest))),
+                              _mm_set1_epi8(static_cast<char>(highest - lowest - 127)));
+    }
+    static std::uint64_t marks_bits(Marks marks) { return bits_of(marks); }
+
 private:
     static __m128i load(const unsigned char* p) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

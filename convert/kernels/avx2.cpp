@@ -6,6 +6,9 @@
 #include <immintrin.h>
 
 namespace hanfold {
+
+extern const UnfoldPaths avx2_unfold_paths;
+
 namespace {
 
 // The compiler's CPU test also asks whether the system saves the vector
@@ -22,25 +25,23 @@ bool has_avx2() {
 HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
 #include "avx2_syllables.hpp"
 #include "isa/avx2.hpp"
+#include "kernel_entry.hpp"
 #include "walk_chunks.hpp"
-#include "walk_utf8.hpp"
 
 namespace hanfold {
 namespace {
 
-struct Avx2Kernel : Avx2, BaselinePaths {
-    static constexpr bool code_range_tests = true;
-    static constexpr bool syllable_run_texts = true;
-
-    static char* put_syllables_after_syllable(const unsigned char* in, char* out) {
-        return avx2_put_syllables_after_syllable(in, out);
-    }
+// A chunk of 32 syllables or of 32 Hanja codes is told by one range test and
+// taken whole, the syllables' texts placed by the vector unit.
+struct Avx2Kernel : Avx2 {
+    static constexpr auto put_code_chunk =
+        put_code_chunk_by_rows<Avx2, avx2_put_syllables_after_syllable>;
 };
 
 } // namespace
 
-extern const Kernel avx2_kernel = {"avx2", has_avx2, walk_chunks<Avx2Kernel>, walk_utf8<Avx2Kernel>,
-                                   &chunk_probes<Avx2>};
+extern const Kernel avx2_kernel = kernel_entry<Avx2Kernel>("avx2", has_avx2, &avx2_unfold_paths);
+extern const ChunkProbes avx2_probes = chunk_probes<Avx2>;
 
 } // namespace hanfold
 HANFOLD_TARGET_END

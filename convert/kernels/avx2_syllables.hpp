@@ -1,21 +1,23 @@
 // A chunk of 32 syllables in the AVX2 and AVX-512 kernels: the place of
-// each code in the table of the 2,350 syllables' texts (syllable_texts.hpp)
-// comes from the vector unit, one multiply-add of each lead and second byte,
-// and each text is one 8-byte load and store. The table (18 KiB, eight bytes
-// a syllable) stays in the first-level cache, where the token tables, by
-// token id and twice as wide, are read from the second; and no token id is
-// looked up first. Four codes to a gather (vpgatherdq) ran slower than these
-// loads on Zen 5, and so did a chunk of syllables and ASCII built in slots
-// of 8 bytes a byte, both by gathers and by these loads, against the
-// kernel's walk code by code.
+// each code in the table of the 2,350 syllables' spellings
+// (ks_syllable_spellings.hpp) comes from the vector unit, one multiply-add of
+// each lead and second byte, and each spelling is one 8-byte load and store.
+// The table (18 KiB, eight bytes a syllable) stays in the first-level cache,
+// where the token tables, by token id and twice as wide, are read from the
+// second; and no token id is looked up first. Scalar loads, not gathers:
+// bench/results.md has the gathers tried.
 //
 // Included by the AVX2 and AVX-512 kernels inside their instruction-set
-// regions; <immintrin.h> and <cstring> come before the region.
+// regions.
 #pragma once
 
-#if !defined(HANFOLD_KERNEL_BASE)
-#error "include kernel_base.hpp before the target region"
-#endif
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+#include "ks_syllable_spellings.hpp"
+#include "letters.hpp"
 
 namespace hanfold {
 namespace {
@@ -37,16 +39,17 @@ inline __m256i avx2_widened(const unsigned char* p) {
 // The codes at bytes 2..63 of a chunk of 32 syllables, each after a
 // syllable. Writes up to 8 bytes past its output: the next text overwrites
 // what a text's store leaves past its letters.
-inline char* avx2_put_syllables_after_syllable(const unsigned char* in, char* out) {
+[[gnu::always_inline]] inline char* avx2_put_syllables_after_syllable(const unsigned char* in,
+                                                                      char* out) {
     alignas(32) std::uint32_t places[32];
     for (std::size_t quarter = 0; quarter < 4; ++quarter)
         _mm256_store_si256(reinterpret_cast<__m256i*>(places + 8 * quarter),
                            avx2_text_places(avx2_widened(in + 16 * quarter)));
 #pragma GCC unroll 32
     for (std::size_t n = 1; n < 32; ++n) {
-        const std::uint64_t text = kernels::syllable_texts.texts[places[n]];
+        const std::uint64_t text = kernels::ks_syllable_spellings.spellings[places[n]];
         std::memcpy(out, &text, sizeof text);
-        out += text >> kernels::text_length_shift;
+        out += text >> kernels::spelling_length_shift;
     }
     return out;
 }

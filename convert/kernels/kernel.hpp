@@ -1,5 +1,5 @@
 // The kernels: the loops that take the bulk of a block, chunk by chunk, for
-// both readers (KS and UTF-8), built once per instruction set and chosen once
+// the three readers (KS, UTF-8 and Tarnel), built once per instruction set and chosen once
 // when the program starts, by what the CPU has. Every kernel writes exactly
 // the same bytes; they differ in speed alone. HANFOLD_KERNEL, when set, names
 // the kernel to use instead.
@@ -12,6 +12,7 @@
 
 #include "isa/chunk.hpp"
 #include "tarnel_writer.hpp"
+#include "unfold_paths.hpp"
 
 namespace hanfold {
 
@@ -38,24 +39,12 @@ inline constexpr std::size_t ks_kernel_margin = 128;
 using Utf8Kernel = KernelProgress (*)(const unsigned char* in, const unsigned char* end, char* out,
                                       TarnelWriter& writer, bool& takes_final);
 
-// The chunk primitives of a kernel's instruction set and what the walks
-// build from them, for the tests to hold against plain loops.
-struct ChunkProbes {
-    std::uint64_t (*high_bit_mask)(const unsigned char* p);
-    std::uint64_t (*bytes_in_range)(const unsigned char* p, unsigned lowest, unsigned highest);
-    bool (*all_pairs_in_range)(const unsigned char* p, ByteRange first, ByteRange second);
-    int (*count_bits)(std::uint64_t mask);
-    void (*copy_ascii)(char* out, const unsigned char* from, std::size_t count);
-    Utf8Classes (*utf8_classes)(const unsigned char* p);
-    void (*utf8_scalars)(const unsigned char* p, std::uint16_t (&scalars)[chunk_size]);
-};
-
 struct Kernel {
     std::string_view name;
     bool (*runs_here)();
     KsKernel ks;
     Utf8Kernel utf8;
-    const ChunkProbes* probes;
+    const UnfoldPaths* unfold; // hanunfold's
 };
 
 // The CPU test of a kernel whose instruction set every CPU of the build's

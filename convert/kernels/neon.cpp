@@ -3,18 +3,22 @@
 
 #if defined(HANFOLD_ISA_NEON)
 #include "isa/neon.hpp"
+#include "kernel_entry.hpp"
 #include "walk_chunks.hpp"
-#include "walk_utf8.hpp"
 
 namespace hanfold {
+
+extern const UnfoldPaths neon_unfold_paths;
+
 namespace {
 
-struct NeonKernel : Neon, BaselinePaths {};
+struct NeonKernel : Neon {};
 
 } // namespace
 
-extern const Kernel neon_kernel = {"neon", runs_everywhere, walk_chunks<NeonKernel>,
-                                   walk_utf8<NeonKernel>, &chunk_probes<Neon>};
+extern const Kernel neon_kernel =
+    kernel_entry<NeonKernel>("neon", runs_everywhere, &neon_unfold_paths);
+extern const ChunkProbes neon_probes = chunk_probes<Neon>;
 
 } // namespace hanfold
 #endif

@@ -3,17 +3,21 @@
 #include "isa/portable.hpp"
 
 #include "kernel_base.hpp"
+#include "kernel_entry.hpp"
 #include "walk_chunks.hpp"
-#include "walk_utf8.hpp"
 
 namespace hanfold {
+
+extern const UnfoldPaths portable_unfold_paths;
+
 namespace {
 
-struct PortableKernel : Portable, BaselinePaths {};
+struct PortableKernel : Portable {};
 
 } // namespace
 
-extern const Kernel portable_kernel = {"portable", runs_everywhere, walk_chunks<PortableKernel>,
-                                       walk_utf8<PortableKernel>, &chunk_probes<Portable>};
+extern const Kernel portable_kernel =
+    kernel_entry<PortableKernel>("portable", runs_everywhere, &portable_unfold_paths);
+extern const ChunkProbes portable_probes = chunk_probes<Portable>;
 
 } // namespace hanfold

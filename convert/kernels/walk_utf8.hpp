@@ -19,32 +19,36 @@
 // Each walk returns how far it took the chunk, and where it stopped at a
 // character that it leaves says so in the walk's state.
 //
-// A kernel may have a path of its own for a chunk of syllables and ASCII
-// (utf8_syllable_path: utf8_syllable_chunk(in, out, group_open, classes)),
-// which takes such a chunk before the dense and sparse walks, or leaves it.
+// `Isa` is a kernel: the primitives of its instruction set and, where it
+// has one, its path for a well-formed chunk (Utf8ChunkPath below), which
+// takes the chunk in place of the dense and sparse walks, built from them.
 //
 // A kernel's file includes kernel_base.hpp, then opens its instruction-set
 // region and includes this, as for walk_chunks.hpp.
 #pragma once
 
-// chunk_ops.hpp checks that kernel_base.hpp came first.
+#include <algorithm>
+#include <bit>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+
+#include "isa/chunk.hpp"
 #include "isa/chunk_ops.hpp"
+#include "kernel.hpp"
+#include "tarnel_writer.hpp"
+#include "utf8_scalar.hpp"
+#include "walk_sizes.hpp"
 
 namespace hanfold {
 namespace {
 
-// From this many high bytes in a chunk on (about 15 three-byte characters
-// and 20 ASCII bytes), the character walk is faster than the walk lead by
-// lead. It counts the bytes of UTF-8 sequences, not the KS kernels' two-byte
-// codes, so it is a threshold of its own.
-inline constexpr int dense_character_chunk_high_bytes = 44;
-
 // A sequence that begins in a chunk may end 2 bytes past it, and its scalar
 // is loaded with the byte after it; an ASCII run that begins at the chunk's
 // last byte is copied least_copy bytes at least.
-template <typename Vector>
+template <InstructionSet Isa>
 inline constexpr std::size_t utf8_walk_margin = chunk_size +
-                                                std::max<std::size_t>(3, Vector::least_copy);
+                                                std::max<std::size_t>(3, Isa::least_copy);
 
 // Where the walk stands: a copy of the writer, which the compiler keeps in
 // registers (stores through `out` could alias the caller's), whether the last
@@ -74,10 +78,10 @@ inline bool put_character_at(Utf8Walk& walk, char32_t scalar) {
 
 // An ASCII run within a chunk, of up to a chunk and maybe empty, the group
 // closed before it without a branch.
-template <typename Vector>
+template <InstructionSet Isa>
 void put_ascii_run(Utf8Walk& walk, const unsigned char* from, std::size_t count) {
-    walk.out = close_group_before_run(walk.writer, walk.out, count);
-    copy_ascii<Vector>(walk.out, from, count);
+    walk.out = walk.writer.close_group_before_run(walk.out, count);
+    copy_ascii<Isa>(walk.out, from, count);
     walk.out += count;
     walk.takes_final = walk.takes_final && count == 0;
 }
@@ -97,10 +101,10 @@ inline std::size_t well_formed_chunk_end(const unsigned char* p, const Utf8Class
     return well_formed ? chunk_size + (spilled & 1U) + (spilled >> 1) : 0;
 }
 
-template <typename Vector>
+template <InstructionSet Isa>
 std::size_t walk_ascii_chunk(Utf8Walk& walk, const unsigned char* p) {
     walk.out = walk.writer.put_group_end(walk.out);
-    copy_ascii<Vector>(walk.out, p, chunk_size);
+    copy_ascii<Isa>(walk.out, p, chunk_size);
     walk.out += chunk_size;
     walk.takes_final = false;
     return chunk_size;
@@ -121,37 +125,29 @@ inline std::size_t walk_dense_chunk(Utf8Walk& walk, const unsigned char* p,
     return chunk_end;
 }
 
-// Lead by lead, each with the ASCII run before it. A kernel whose vectors
-// decode a chunk's scalars in fewer steps than its leads take one by one
-// (sparse_scalars) takes them from there: measured on Zen 5, AVX-512 ran the
-// catalogs, prose and mixed text 2 to 4% faster so, beside one bit extract a
-// lead, and SSE2 and AVX2 6 to 9% slower beside the plain decode.
-template <typename Vector>
+// Lead by lead, each with the ASCII run before it, the scalar of the lead at
+// byte n of the chunk `scalar_at(n)`.
+template <InstructionSet Isa, typename ScalarAt>
 std::size_t walk_sparse_chunk(Utf8Walk& walk, const unsigned char* p, const Utf8Classes& classes,
-                              std::size_t chunk_end) {
-    alignas(16) std::uint16_t scalars[chunk_size];
-    if constexpr (Vector::sparse_scalars)
-        utf8_scalars(p, scalars);
+                              std::size_t chunk_end, ScalarAt scalar_at) {
     std::size_t at = 0;
     std::uint64_t leads = classes.lead3;
     do {
         const auto lead = static_cast<std::size_t>(std::countr_zero(leads));
         leads &= leads - 1;
-        put_ascii_run<Vector>(walk, p + at, lead - at);
-        const char32_t scalar =
-            Vector::sparse_scalars ? char32_t{scalars[lead]} : three_byte_scalar<Vector>(p + lead);
-        if (!put_character_at(walk, scalar))
+        put_ascii_run<Isa>(walk, p + at, lead - at);
+        if (!put_character_at(walk, scalar_at(lead)))
             return lead;
         at = lead + 3;
     } while (leads != 0);
     if (at < chunk_size)
-        put_ascii_run<Vector>(walk, p + at, chunk_size - at);
+        put_ascii_run<Isa>(walk, p + at, chunk_size - at);
     return chunk_end;
 }
 
 // Run by run, each sequence checked, up to the first that the walk does not
 // take.
-template <typename Vector>
+template <InstructionSet Isa>
 std::size_t walk_checked_chunk(Utf8Walk& walk, const unsigned char* p, const Utf8Classes& classes) {
     std::size_t at = 0;
     do {
@@ -159,7 +155,7 @@ std::size_t walk_checked_chunk(Utf8Walk& walk, const unsigned char* p, const Utf
         if ((ahead & 1U) == 0) {
             const std::size_t run =
                 ahead == 0 ? chunk_size - at : static_cast<std::size_t>(std::countr_zero(ahead));
-            put_ascii_run<Vector>(walk, p + at, run);
+            put_ascii_run<Isa>(walk, p + at, run);
             at += run;
             continue;
         }
@@ -170,52 +166,52 @@ std::size_t walk_checked_chunk(Utf8Walk& walk, const unsigned char* p, const Utf
             walk.stopped = true;
             return at;
         }
-        if (!put_character_at(walk, three_byte_scalar<Vector>(q)))
+        if (!put_character_at(walk, three_byte_scalar<Isa>(q)))
             return at;
         at += 3;
     } while (at < chunk_size);
     return at;
 }
 
-template <typename Vector>
+// A well-formed chunk that ends at `chunk_end`: the dense walk, or the walk
+// lead by lead, each lead's scalar decoded on its own.
+template <InstructionSet Isa>
+std::size_t walk_well_formed_chunk(Utf8Walk& walk, const unsigned char* p,
+                                   const Utf8Classes& classes, std::size_t chunk_end) {
+    if (Isa::count_bits(classes.high) >= dense_character_chunk_high_bytes)
+        return walk_dense_chunk(walk, p, classes, chunk_end);
+    return walk_sparse_chunk<Isa>(walk, p, classes, chunk_end, [p](std::size_t lead) {
+        return three_byte_scalar<Isa>(p + lead);
+    });
+}
+
+// A kernel's path for a well-formed chunk, in place of walk_well_formed_chunk.
+template <typename Isa>
+concept Utf8ChunkPath = requires(Utf8Walk& walk, const unsigned char* p, const Utf8Classes& classes,
+                                 std::size_t chunk_end) {
+    { Isa::put_well_formed_chunk(walk, p, classes, chunk_end) } -> std::same_as<std::size_t>;
+};
+
+template <InstructionSet Isa>
 std::size_t walk_utf8_chunk(Utf8Walk& walk, const unsigned char* p) {
-    const Utf8Classes classes = utf8_classes<Vector>(p);
+    const Utf8Classes classes = utf8_classes<Isa>(p);
     if (classes.high == 0)
-        return walk_ascii_chunk<Vector>(walk, p);
+        return walk_ascii_chunk<Isa>(walk, p);
     const std::size_t chunk_end = well_formed_chunk_end(p, classes);
     if (chunk_end == 0)
-        return walk_checked_chunk<Vector>(walk, p, classes);
-    if constexpr (Vector::utf8_syllable_path) {
-        const auto taken = Vector::utf8_syllable_chunk(
-            p, walk.out, walk.writer.form() == Form::after_syllable, classes);
-        if (taken.consumed != 0) {
-            walk.out = taken.out;
-            walk.writer.set_form(form_where(taken.group_open));
-            walk.takes_final = taken.takes_final;
-            return taken.consumed;
-        }
-    }
-    if (Vector::count_bits(classes.high) >= dense_character_chunk_high_bytes)
-        return walk_dense_chunk(walk, p, classes, chunk_end);
-    return walk_sparse_chunk<Vector>(walk, p, classes, chunk_end);
+        return walk_checked_chunk<Isa>(walk, p, classes);
+    if constexpr (Utf8ChunkPath<Isa>)
+        return Isa::put_well_formed_chunk(walk, p, classes, chunk_end);
+    else
+        return walk_well_formed_chunk<Isa>(walk, p, classes, chunk_end);
 }
 
-template <typename Vector>
-constexpr bool checked_utf8_paths() {
-    static_assert(Vector::utf8_syllable_path ==
-                  requires(const unsigned char* in, char* out, const Utf8Classes& classes) {
-                      Vector::utf8_syllable_chunk(in, out, false, classes);
-                  });
-    return true;
-}
-
-template <typename Vector>
+template <InstructionSet Isa>
 KernelProgress walk_utf8(const unsigned char* p, const unsigned char* end, char* out,
                          TarnelWriter& block_writer, bool& block_takes_final) {
-    static_assert(checked_utf8_paths<Vector>());
     Utf8Walk walk{block_writer, block_takes_final, out};
-    while (static_cast<std::size_t>(end - p) >= utf8_walk_margin<Vector> && !walk.stopped)
-        p += walk_utf8_chunk<Vector>(walk, p);
+    while (static_cast<std::size_t>(end - p) >= utf8_walk_margin<Isa> && !walk.stopped)
+        p += walk_utf8_chunk<Isa>(walk, p);
     block_writer = walk.writer;
     block_takes_final = walk.takes_final;
     return {p, walk.out};

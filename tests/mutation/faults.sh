@@ -17,39 +17,39 @@
 kernel_tests='KernelEdges.*:Kernels/*:KernelChoice.ProgramsRunEveryKernelAlike'
 utf8_tests='Kernels/Utf8*:Cases/Utf8Case.*'
 
-fault group-left-open test avx512 "$kernel_tests" convert/kernels/avx512.cpp \
-    "avx512, -x: a group of syllables stays open across a chunk of 32 Hanja codes, and the syllables after them join it" \
-    $'        out = writer.put_group_end(out);\n        if (policy == Unmapped::hidden)\n            return out;\n' \
-    $'        if (policy == Unmapped::hidden)\n            return out;\n        out = writer.put_group_end(out);\n'
+fault group-left-open test sse2 "$kernel_tests" convert/tarnel_writer.hpp \
+    "x86-64 kernels, -x: a group of syllables stays open across a chunk of 32 Hanja codes, and the syllables after them join it" \
+    $'        out = put_group_end(out);\n        switch (policy_) {\n' \
+    $'        if (policy_ == Unmapped::hidden)\n            return {out, false};\n        out = put_group_end(out);\n        switch (policy_) {\n'
 
-fault five-letter-text-cut test avx2 "$kernel_tests" convert/kernels/syllable_texts.hpp \
+fault five-letter-text-cut test avx2 "$kernel_tests" convert/kernels/ks_syllable_spellings.hpp \
     "avx2 and avx512, a chunk of 32 syllables: a syllable of five letters after the chunk's first code loses its last letter" \
-    'std::uint64_t{text.count} << text_length_shift;' \
-    'std::uint64_t{text.count - (text.count == 5)} << text_length_shift;'
+    'std::uint64_t{text.count} << spelling_length_shift;' \
+    'std::uint64_t{text.count - (text.count == 5)} << spelling_length_shift;'
 
-fault group-end-after-five-letters test avx512 "$kernel_tests" convert/kernels/syllable_texts.hpp \
+fault group-end-after-five-letters test avx512 "$kernel_tests" convert/kernels/ks_syllable_spellings.hpp \
     "segment walk: a syllable of five letters that ASCII follows closes its group with a NUL in place of the \"}\"" \
-    "std::uint64_t{'}'} << (8 * text.count)" \
-    "std::uint64_t{'}'} << (8 * (text.count + (text.count == 5)))"
+    'std::uint64_t{tarnel::group_end} << (8 * text.count)' \
+    'std::uint64_t{tarnel::group_end} << (8 * (text.count + (text.count == 5)))'
 
-fault carry-dropped-at-segment-end test avx512 "$kernel_tests" convert/kernels/walk_chunks.hpp \
+fault carry-dropped-at-segment-end test avx512 "$kernel_tests" convert/kernels/avx512/ks_segments.hpp \
     "segment walk: a syllable whose lead is the segment's last byte, followed by a code, is taken as ending the group; the next syllable opens another" \
     'const std::size_t last_place = chunk_size - 2 + carry;' \
     'const std::size_t last_place = chunk_size - 2;'
 
-fault form-at-segment-start test avx512 "$kernel_tests" convert/kernels/walk_chunks.hpp \
+fault form-at-segment-start test avx512 "$kernel_tests" convert/kernels/avx512/ks_segments.hpp \
     "segment walk: a segment that begins with a syllable while the group is open writes it in the form after anything else, opening a second group" \
-    'std::uint64_t syllables_before = std::uint64_t{writer.form() == Form::after_syllable} << 62;' \
+    'std::uint64_t syllables_before = std::uint64_t{writer.group_open()} << 62;' \
     'std::uint64_t syllables_before = 0;'
 
-control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_chunks.hpp \
+control dense-threshold-moved test - "$kernel_tests" convert/kernels/walk_sizes.hpp \
     "chunk walk: a chunk of exactly 40 high bytes goes to the code walk instead of the token walk; both write the same" \
     'inline constexpr int dense_chunk_high_bytes = 40;' \
     'inline constexpr int dense_chunk_high_bytes = 41;'
 
 fault margin-cut asan - "$utf8_tests" convert/kernels/walk_utf8.hpp \
     "UTF-8 walk: a chunk is taken with too few bytes after it for its last sequence and the run copy, which read past the block (output unchanged)" \
-    'std::max<std::size_t>(3, Vector::least_copy);' \
+    'std::max<std::size_t>(3, Isa::least_copy);' \
     '3;'
 
 fault spill-unchecked test - "$utf8_tests" convert/kernels/walk_utf8.hpp \
@@ -57,32 +57,32 @@ fault spill-unchecked test - "$utf8_tests" convert/kernels/walk_utf8.hpp \
     '(spilled & ~(is_continuation(p[64]) | is_continuation(p[65]) << 1)) == 0;' \
     '(spilled & ~(is_continuation(p[64]) | 2U)) == 0;'
 
-fault utf8-syllable-path-final test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+fault utf8-syllable-path-final test avx512 "$utf8_tests" convert/kernels/avx512/utf8_syllables.hpp \
     "avx512 UTF-8 syllable path: a chunk that ends in a syllable without a final is taken as ending in one with a final, so a final jamo after it stands alone" \
     'takes_final = tables::syllable_parts(number).final == 0;' \
     'takes_final = tables::syllable_parts(number).final != 0;'
 
-fault utf8-slot-final-count test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+fault utf8-slot-final-count test avx512 "$utf8_tests" convert/kernels/avx512/utf8_syllables.hpp \
     "avx512 UTF-8 syllable path: the syllable number divided by 28 is one short for the last four of every 28, so those syllables take the next initial's or medial's letters and a final past the last" \
     '_mm512_mulhi_epu16(_mm512_srli_epi16(numbers, 2), _mm512_set1_epi16(9363));' \
     '_mm512_mulhi_epu16(_mm512_srli_epi16(numbers, 2), _mm512_set1_epi16(9362));'
 
-fault utf8-slot-group-closed-at-chunk-end test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+fault utf8-slot-group-closed-at-chunk-end test avx512 "$utf8_tests" convert/kernels/avx512/utf8_syllables.hpp \
     "avx512 UTF-8 syllable path: a chunk that ends in a syllable writes the group's \"}\" after it, though the group stays open for the syllable that begins the next chunk" \
     'syllables & ~(syllables >> 3) & ~(std::uint64_t{ends_in_syllable} << last_place);' \
     'syllables & ~(syllables >> 3);'
 
-fault utf8-slot-close-before-syllable test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+fault utf8-slot-close-before-syllable test avx512 "$utf8_tests" convert/kernels/avx512/utf8_syllables.hpp \
     "avx512 UTF-8 syllable path: a chunk that begins with a syllable while the group is open closes it first, so a \"}\" splits the group" \
     'out += static_cast<std::size_t>(group_open) & ~syllables & 1U;' \
     'out += static_cast<std::size_t>(group_open) & 1U;'
 
-fault utf8-syllable-path-past-the-last test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+fault utf8-syllable-path-past-the-last test avx512 "$utf8_tests" convert/kernels/avx512/utf8_syllables.hpp \
     "avx512 UTF-8 syllable path: U+D7A4, one past the last syllable, is taken for a syllable, and writes a NUL among its letters" \
     'static_cast<short>(tables::syllable_count))) != lanes' \
     'static_cast<short>(tables::syllable_count + 1))) != lanes'
 
-fault utf8-syllable-path-final-after-ascii test avx512 "$utf8_tests" convert/kernels/avx512_utf8.hpp \
+fault utf8-syllable-path-final-after-ascii test avx512 "$utf8_tests" convert/kernels/avx512/utf8_syllables.hpp \
     "avx512 UTF-8 syllable path: a chunk that ends in ASCII is taken as ending in a syllable without a final where its last three bytes decode as one (a syllable with a final, then \"d\"), so a final jamo after it joins the ASCII" \
     'takes_final = takes_final & ends_in_syllable;' \
     ''
@@ -104,35 +104,40 @@ fault late-bracket-in-plain-run test avx512 "$unfold_group_tests" convert/tarnel
     'before &= ~std::uint64_t{0} << 52;' \
     'before &= std::uint64_t{1} << 63;'
 
-fault control-symbol-stop test avx512 "$unfold_group_tests" convert/tarnel_groups_avx512.cpp \
+fault control-symbol-stop test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs through plain text: a run stops after a control symbol such as \\\", and the \"[\" after it, an optional argument, becomes a jamo" \
     'kind(stop_kind) & ~(backslashes << 1);' \
     'kind(stop_kind);'
 
-fault bracket-stop test avx512 "$unfold_group_tests" convert/tarnel_groups_avx512.cpp \
+fault bracket-stop test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs through plain text: a run stops after a \"]\", which may be LaTeX's own, and the \"[\" after it, an optional argument, becomes a jamo" \
     "byte != '\\\\' && byte != '[' && byte != '<' && byte != ']' &&" \
     "byte != '\\\\' && byte != '[' && byte != '<' &&"
 
-fault marker-digit-past-f test avx512 "$unfold_group_tests" convert/tarnel_groups_avx512.cpp \
+fault marker-digit-past-f test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs of markers: a \"g\" is taken as a hex digit, so \"[0xb0ag]\" among eight markers becomes a character" \
     "_mm512_sub_epi8(digits, _mm512_set1_epi8('a')), _mm512_set1_epi8(5));" \
     "_mm512_sub_epi8(digits, _mm512_set1_epi8('a')), _mm512_set1_epi8(6));"
 
 fault angle-before-blank-passed test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
-    "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '['))" \
-    "(byte == '[' ? p[1] != '0' : p[1] != '['))"
+    "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '[');" \
+    "(byte == '[' ? p[1] != '0' : p[1] != '[');"
 
 fault control-word-h-dropped-at-end test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: input that ends in \"\\h\" or \"\\hg\" waits for a next block that never comes, and loses them" \
-    "if (next == 'h' && left < 4 && !at_end && (left < 3 || p[2] == 'g'))" \
+    "if (next == 'h' && left < 4 && !c.at_end && (left < 3 || p[2] == 'g'))" \
     "if (next == 'h' && left < 4 && (left < 3 || p[2] == 'g'))"
 
 fault scalar-10000-in-three-bytes test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: the marker [U+10000] is written as three bytes of UTF-8, not four" \
     '} else if (scalar < 0x10000) {' \
     '} else if (scalar <= 0x10000) {'
+
+fault bad-lead-takes-next-byte test - 'Cases/UnfoldTable.*:Kernels/UnfoldBadLeads.*' convert/tarnel_reader.cpp \
+    "pairs: a lead that makes no pair takes the byte after it into its U+FFFD, so the ASCII byte, backslash or line feed there is lost" \
+    $'note_problem(c.offset_of(p));\n            p += 1;' \
+    $'note_problem(c.offset_of(p));\n            p += 2;'
 
 fault short-write-restarts test - 'Faults.*' driver/filter.cpp \
     "output: after a short write to a non-blocking output, the rest is written from the start of the buffer again" \
@@ -143,6 +148,11 @@ fault read-waits-for-output test - 'Faults.*' driver/filter.cpp \
     "input: a non-blocking input that has nothing yet is waited on for room to write, which a pipe's reading end never has: nothing comes out until the writer closes" \
     '(would_block() && wait_for(fd, POLLIN))' \
     '(would_block() && wait_for(fd, POLLOUT))'
+
+fault long-tail-wraps test - 'UnfoldLongCodes.*' convert/tarnel_reader.cpp \
+    "single groups: a syllable code whose tail has 64 letters or more wraps to a short tail, and a group of no codes is read as syllables" \
+    'std::min(static_cast<unsigned>(next - start - 1), 8U);' \
+    'static_cast<unsigned>(next - start - 1);'
 
 # The process tests of hanfold and uhanfold on many threads (this check
 # builds no hanunfold).

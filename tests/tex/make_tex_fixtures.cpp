@@ -30,6 +30,7 @@
 #include "ks_unicode.hpp"
 #include "letters.hpp"
 #include "token_table.hpp"
+#include "token_text.hpp"
 #include "utf8_encode.hpp"
 
 namespace {
@@ -79,6 +80,7 @@ int to_ks() {
 
 int main(int argc, char** argv) {
     using namespace hanfold::tables;
+    using hanfold::testing::token_text;
     using hanfold::testing::utf8;
     if (argc == 2 && std::string(argv[1]) == "--ks")
         return to_ks();

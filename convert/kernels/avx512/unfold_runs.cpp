@@ -1,25 +1,32 @@
+// SPDX-License-Identifier: MIT
 // A window's masks with AVX-512: each kind of byte is one or a few compares
 // of the 64 bytes, straight into a mask register. Its syllables, up to 16,
 // are read eight at a time: their starts and ends packed by compresses, their
 // tails gathered from the window by one permute, hashed, looked up and
 // checked, and their UTF-8 made and packed in the vector unit; each group
 // is then one copy of its plain text and one of its syllables.
-#include "tarnel_groups_avx512.hpp"
+#include "unfold_runs.hpp"
 
-#if defined(HANFOLD_UNFOLD_AVX512)
+#include "isa/isas.hpp"
+
+#if defined(HANFOLD_ISA_X86_64)
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
 
+#include "cpu.hpp"
 #include "kernels/target.hpp"
 #include "letters.hpp"
 #include "unfold_tables.hpp"
 
-HANFOLD_TARGET_BEGIN("avx512f,avx512bw,avx512dq,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
-#include "tarnel_groups.hpp"
+// The AVX-512 kernel's instruction sets.
+HANFOLD_TARGET_BEGIN(HANFOLD_AVX512_FEATURES)
+#include "isa/avx512.hpp"
+#include "kernels/unfold_walk.hpp"
 
 namespace hanfold {
 namespace {
@@ -151,6 +158,19 @@ __m512i set_64(std::uint64_t value) {
     return _mm512_set1_epi64(static_cast<long long>(value));
 }
 
+// The low 64 bits of each lane times `factor` without AVX-512 DQ, which the
+// kernel's CPU test does not ask for: the low halves' full product, plus the
+// two cross products that reach the high half, both from one 32-bit multiply
+// of the lane's halves by the factor's halves swapped.
+__m512i multiply_64(__m512i lanes, std::uint64_t factor) {
+    const __m512i low_product = _mm512_maskz_mul_epu32(0xFF, lanes, set_64(factor));
+    const __m512i crosses =
+        _mm512_maskz_mullo_epi32(0xFFFF, lanes, set_64(factor >> 32 | factor << 32));
+    const __m512i high_half = _mm512_add_epi64(_mm512_maskz_slli_epi64(0xFF, crosses, 32),
+                                               _mm512_and_si512(crosses, set_64(~0ULL << 32)));
+    return _mm512_add_epi64(low_product, high_half);
+}
+
 // The UTF-8 of eight syllables, one a lane, from the window's two halves
 // and the starts and tail sizes of syllables 8 * half on, of which the lanes
 // in `present` are there; those whose codes are none set in `bad`.
@@ -164,26 +184,27 @@ __m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_s
     const __mmask64 kept = _mm512_cmplt_epu8_mask(load_layout(layout.lane_bytes), lane_sizes);
     const __m512i tails = _mm512_maskz_permutex2var_epi8(
         kept, low, _mm512_add_epi8(lane_starts, load_layout(layout.tail_bytes)), high);
-    const __m512i slots = _mm512_maskz_srli_epi64(
-        0xFF, _mm512_mullo_epi64(tails, set_64(tail_hash_multiplier)), 64 - tail_hash_bits);
+    const __m512i slots = _mm512_maskz_srli_epi64(0xFF, multiply_64(tails, tail_hash_multiplier),
+                                                  64 - tail_hash_bits);
     const __m512i entries =
         _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, slots,
                                     syllable_reading.tail_entries.data(), sizeof(std::uint64_t));
     // The initial, a letter below 0x80, and its part, sign and all.
     const __m512i initial = _mm512_and_si512(
         _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, lane_starts, low), set_64(0xFF));
-    // Its index from the table, times 588; one that is none gives a number
+    // Its index from the table, times the syllables of an initial; one that is none gives a number
     // past the syllables.
     const __m512i initial_index =
         _mm512_and_si512(_mm512_permutex2var_epi8(load_layout(layout.initials[0]), initial,
                                                   load_layout(layout.initials[1])),
                          set_64(0xFF));
-    const __m512i initial_part = _mm512_maskz_mul_epu32(0xFF, initial_index, set_64(588));
+    const __m512i initial_part =
+        _mm512_maskz_mul_epu32(0xFF, initial_index, set_64(syllable_of(1, 0)));
     const __m512i number =
         _mm512_add_epi64(initial_part, _mm512_maskz_srli_epi64(0xFF, entries, tail_part_shift));
     bad = _mm512_cmpneq_epi64_mask(_mm512_and_si512(entries, set_64(tail_bytes_mask)), tails) |
           _mm512_test_epi64_mask(number, set_64(~std::uint64_t{syllable_text_slots - 1}));
-    const __m512i scalar = _mm512_add_epi64(number, set_64(0xAC00));
+    const __m512i scalar = _mm512_add_epi64(number, set_64(first_syllable));
     // Its three bytes of UTF-8: bits 12 on, 6 on and 0 on, picked by one
     // multishift, then masked to their bits and marked.
     const __m512i fields =
@@ -248,11 +269,7 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     return true;
 }
 
-// The bytes of a marker of a KS code, eight to a lane: "[0x", four hex
-// digits and "]".
-constexpr std::uint64_t marker_frame_mask = 0xFF00000000FFFFFFU;
-constexpr std::uint64_t marker_frame = std::uint64_t{']'} << 56 | std::uint64_t{'x'} << 16 |
-                                       std::uint64_t{'0'} << 8 | std::uint64_t{'['};
+// The digits of a marker of a KS code, eight to a lane (ks_marker_frame).
 constexpr std::uint64_t marker_digits = 0x3C3C3C3C3C3C3C3CU; // bytes 2..5, after a shift by one
 
 // The three bytes of UTF-8 of each of eight lanes' texts, packed.
@@ -267,8 +284,6 @@ constexpr MarkerPacking make_marker_packing() {
 }
 constexpr MarkerPacking marker_packing = make_marker_packing();
 
-} // namespace
-
 const unsigned char* put_group_run_avx512(const unsigned char* p, const unsigned char* end,
                                           char*& out) {
     return put_group_run<Avx512Masks>(p, end, out);
@@ -281,7 +296,7 @@ const unsigned char* put_ks_markers_avx512(const unsigned char* p, const unsigne
     while (end - p >= 64) {
         const __m512i bytes = load_64(p);
         const __mmask8 framed = _mm512_cmpeq_epi64_mask(
-            _mm512_and_si512(bytes, set_64(marker_frame_mask)), set_64(marker_frame));
+            _mm512_and_si512(bytes, set_64(ks_marker_frame_mask)), set_64(ks_marker_frame));
         // The digits, one byte lower: bytes 2..5 of each lane.
         const __m512i digits = _mm512_maskz_srli_epi64(0xFF, bytes, 8);
         const __m512i decimal = _mm512_sub_epi8(digits, _mm512_set1_epi8('0'));
@@ -298,14 +313,17 @@ const unsigned char* put_ks_markers_avx512(const unsigned char* p, const unsigne
         const __m512i second =
             _mm512_and_si512(_mm512_maskz_srli_epi64(0xFF, pairs, 32), set_64(0xFFFF));
         const __mmask8 in_rows =
-            _mm512_cmple_epu64_mask(_mm512_sub_epi64(lead, set_64(0xA1)), set_64(0xFE - 0xA1)) &
-            _mm512_cmple_epu64_mask(_mm512_sub_epi64(second, set_64(0xA1)), set_64(0xFE - 0xA1));
+            _mm512_cmple_epu64_mask(_mm512_sub_epi64(lead, set_64(ks_byte_first)),
+                                    set_64(ks_byte_count - 1)) &
+            _mm512_cmple_epu64_mask(_mm512_sub_epi64(second, set_64(ks_byte_first)),
+                                    set_64(ks_byte_count - 1));
         const auto hex = static_cast<std::uint64_t>(is_decimal | is_letter);
         if (framed != 0xFF || in_rows != 0xFF || (~hex & marker_digits) != 0)
             break;
         const __m512i slots = _mm512_add_epi64(
-            _mm512_maskz_mul_epu32(0xFF, _mm512_sub_epi64(lead, set_64(0xA1)), set_64(94)),
-            _mm512_sub_epi64(second, set_64(0xA1)));
+            _mm512_maskz_mul_epu32(0xFF, _mm512_sub_epi64(lead, set_64(ks_byte_first)),
+                                   set_64(ks_byte_count)),
+            _mm512_sub_epi64(second, set_64(ks_byte_first)));
         const __m256i texts = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), 0xFF, slots,
                                                           ks_texts.data(), sizeof(Utf8Text));
         // Only where each of the eight is a character of three bytes.
@@ -323,20 +341,11 @@ const unsigned char* put_ks_markers_avx512(const unsigned char* p, const unsigne
     return p;
 }
 
+} // namespace
+
+extern const UnfoldPaths avx512_unfold_paths = {skip_plain<Avx512>, put_group_run_avx512,
+                                                put_ks_markers_avx512};
+
 } // namespace hanfold
 HANFOLD_TARGET_END
-
-namespace hanfold {
-
-// The compiler's CPU test also asks whether the system saves the vector
-// registers.
-bool group_run_avx512_runs_here() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}
-
-} // namespace hanfold
 #endif

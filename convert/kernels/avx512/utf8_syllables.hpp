@@ -21,84 +21,52 @@
 #include <immintrin.h>
 #include <string_view>
 
-#include "avx512_slots.hpp"
 #include "isa/avx512.hpp"
+#include "isa/chunk.hpp"
 #include "isa/chunk_ops.hpp"
+#include "kernels/walk_sizes.hpp"
+#include "letters.hpp"
+#include "slots.hpp"
+#include "tarnel_syntax.hpp"
+#include "tarnel_writer.hpp"
 
 namespace hanfold {
 namespace {
 
 // What the UTF-8 syllable path did with a chunk.
 struct Utf8SyllableChunk {
-    std::size_t consumed; // 0: left to the walks
-    char* out;
-    bool group_open;
-    bool takes_final; // the last character is a syllable without a final
+    std::size_t consumed = 0; // 0: left to the walks
+    char* out = nullptr;
+    TarnelWriter writer;
+    bool takes_final = false; // the last character is a syllable without a final
 };
 
-// From this many syllables in a chunk on, the path is faster than the walk
-// lead by lead (on Zen 5; from one on, the catalogs and mixed text ran level).
-inline constexpr int utf8_vector_chunk_syllables = 2;
-
-// The byte tables of the path, each of 64 entries, indexed per input byte by
-// one of two values: `first`, the initial i at a second byte and
-// utf8_initial_count + the final f at a third; `other`, the medial m at a
-// second byte and utf8_medial_count + f at a third. A lead takes
-// utf8_lead_index in both, an ASCII byte utf8_ascii_index in `other`.
-struct Utf8SlotLayout {
-    alignas(64) char slot0[64];               // by first: slot byte 0
-    alignas(64) char slot1[64];               // by other: slot byte 1
-    alignas(64) char slot2[64];               // by other: slot byte 2
-    alignas(64) char slot3[64];               // by other: slot byte 3
-    alignas(64) unsigned char marks[64];      // by other: the slot bytes written, bit k for byte k
-    alignas(64) unsigned char before[64];     // byte n: n - 1, the previous byte
-    alignas(64) unsigned char two_before[64]; // byte n: n - 2
+// The marks of the path's slots, by `other` (below): the slot bytes that
+// each input byte writes, bit k for byte k. The letters come from
+// letter_slots (slots.hpp), indexed per input byte by one of two values:
+// `first`, the initial i at a second byte and the final f at a third, for
+// slot byte 0; `other`, the medial m at a second byte and f at a third, for
+// slot bytes 1 to 3. A lead takes slot_lead_index in both, an ASCII byte
+// slot_ascii_index in `other`.
+struct Utf8SlotMarks {
+    alignas(64) unsigned char marks[64];
 };
 
-inline constexpr unsigned utf8_initial_count = 19;
-inline constexpr unsigned utf8_medial_count = 21;
-inline constexpr unsigned utf8_lead_index = 63;
-inline constexpr unsigned utf8_ascii_index = 62;
-
-constexpr Utf8SlotLayout make_utf8_slot_layout() {
-    static_assert(tables::initial_letters.size() == utf8_initial_count &&
-                  tables::medial_letters.size() == utf8_medial_count);
-    static_assert(utf8_initial_count + tables::final_letters.size() <= utf8_ascii_index &&
-                  utf8_medial_count + tables::final_letters.size() <= utf8_ascii_index);
-    Utf8SlotLayout layout{};
-    for (std::size_t i = 0; i < utf8_initial_count; ++i)
-        layout.slot0[i] = tables::initial_letters[i][0];
-    for (std::size_t m = 0; m < utf8_medial_count; ++m) {
-        const std::string_view text = tables::medial_letters[m];
-        char* const slots[] = {layout.slot1, layout.slot2, layout.slot3};
-        for (std::size_t n = 0; n < text.size(); ++n)
-            slots[n][m] = text[n];
+constexpr Utf8SlotMarks make_utf8_slot_marks() {
+    Utf8SlotMarks layout{};
+    for (std::size_t m = 0; m < tables::medial_letters.size(); ++m) {
         // The initial in slot byte 0, the medial's letters after it.
-        layout.marks[m] = static_cast<unsigned char>((2U << text.size()) - 1);
+        layout.marks[m] = static_cast<unsigned char>((2U << tables::medial_letters[m].size()) - 1);
     }
-    for (std::size_t f = 0; f < tables::final_letters.size(); ++f) {
-        const std::string_view text = tables::final_letters[f];
-        if (!text.empty())
-            layout.slot0[utf8_initial_count + f] = text[0];
-        if (text.size() > 1)
-            layout.slot1[utf8_medial_count + f] = text[1];
-        layout.slot2[utf8_medial_count + f] = '}';
-        layout.marks[utf8_medial_count + f] = static_cast<unsigned char>((1U << text.size()) - 1);
-    }
-    layout.slot0[utf8_lead_index] = '\\';
-    layout.slot1[utf8_lead_index] = 'h';
-    layout.slot2[utf8_lead_index] = 'g';
-    layout.slot3[utf8_lead_index] = '{';
-    layout.marks[utf8_lead_index] = 0x0F;
-    layout.marks[utf8_ascii_index] = 0x01;
-    for (unsigned n = 0; n < 64; ++n) {
-        layout.before[n] = static_cast<unsigned char>((n + 63) % 64);
-        layout.two_before[n] = static_cast<unsigned char>((n + 62) % 64);
-    }
+    for (std::size_t f = 0; f < tables::final_letters.size(); ++f)
+        layout.marks[slot_final_index + f] =
+            static_cast<unsigned char>((1U << tables::final_letters[f].size()) - 1);
+    layout.marks[slot_lead_index] = 0x0F;
+    layout.marks[slot_ascii_index] = 0x01;
     return layout;
 }
 
-inline constexpr Utf8SlotLayout utf8_slot_layout = make_utf8_slot_layout();
+inline constexpr Utf8SlotMarks utf8_slot_marks = make_utf8_slot_marks();
 
 // A well-formed chunk of UTF-8 at `in` (which begins a character) of
 // syllables and ASCII bytes, at least utf8_vector_chunk_syllables
@@ -106,20 +74,21 @@ inline constexpr Utf8SlotLayout utf8_slot_layout = make_utf8_slot_layout();
 // chunk's byte 62 or 63 begins is left to the next chunk. The last syllable
 // of the chunk leaves the group open: the writer closes it before what
 // follows. Reads 3 bytes past the chunk and writes up to 64 past its output.
-inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, char* out,
-                                                    bool group_open, const Utf8Classes& classes) {
+inline Utf8SyllableChunk utf8_syllable_chunk(const unsigned char* in, char* out,
+                                             TarnelWriter writer, const Utf8Classes& classes) {
+    const bool group_open = writer.group_open();
     const std::uint64_t leads = classes.lead3;
     // Leads are 3 apart: at most one of bytes 62 and 63 is one.
     const std::size_t end = chunk_size - ((leads >> 62) & 1U) * 2 - (leads >> 63);
     const std::uint64_t inside = ~std::uint64_t{0} >> (chunk_size - end);
     const std::uint64_t syllables = leads & inside;
     if (Avx512::count_bits(syllables) < utf8_vector_chunk_syllables)
-        return {0, out, group_open, false};
+        return {0, out, writer, false};
     // Word lane j holds the sequence at byte 2j or 2j + 1 (no two share a
     // lane): its first two bytes, and its third in the low byte of a second
     // word.
-    const auto even = static_cast<__mmask32>(_pext_u64(syllables, 0x5555555555555555U));
-    const auto odd = static_cast<__mmask32>(_pext_u64(syllables, 0xAAAAAAAAAAAAAAAAU));
+    const auto even = static_cast<__mmask32>(_pext_u64(syllables, even_bytes_mask));
+    const auto odd = static_cast<__mmask32>(_pext_u64(syllables, odd_bytes_mask));
     const __m512i bytes = _mm512_loadu_si512(in);
     const __m512i first = _mm512_mask_blend_epi16(odd, bytes, _mm512_loadu_si512(in + 1));
     const __m512i third =
@@ -135,38 +104,38 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
     const __mmask32 lanes = even | odd;
     if (_mm512_mask_cmplt_epu16_mask(
             lanes, numbers, _mm512_set1_epi16(static_cast<short>(tables::syllable_count))) != lanes)
-        return {0, out, group_open, false};
+        return {0, out, writer, false};
     // s / 28 as (s / 4) / 7, exact below 11,172 with 16-bit multipliers; the
     // final, medial and initial by it.
     const __m512i tail_count = _mm512_set1_epi16(static_cast<short>(tables::final_letters.size()));
-    const __m512i medial_count = _mm512_set1_epi16(static_cast<short>(utf8_medial_count));
+    const __m512i medial_count =
+        _mm512_set1_epi16(static_cast<short>(tables::medial_letters.size()));
     const __m512i by_final =
         _mm512_mulhi_epu16(_mm512_srli_epi16(numbers, 2), _mm512_set1_epi16(9363));
     const __m512i finals = _mm512_sub_epi16(numbers, _mm512_mullo_epi16(by_final, tail_count));
     const __m512i initials = _mm512_mulhi_epu16(by_final, _mm512_set1_epi16(3121));
     const __m512i medials = _mm512_sub_epi16(by_final, _mm512_mullo_epi16(initials, medial_count));
     // The two indices of a syllable's second byte (low) and third (high).
-    const __m512i first_words = _mm512_or_si512(
-        initials,
-        _mm512_slli_epi16(_mm512_add_epi16(finals, _mm512_set1_epi16(utf8_initial_count)), 8));
-    const __m512i other_words =
-        _mm512_or_si512(medials, _mm512_slli_epi16(_mm512_add_epi16(finals, medial_count), 8));
+    const __m512i final_indices = _mm512_slli_epi16(
+        _mm512_add_epi16(finals, _mm512_set1_epi16(static_cast<short>(slot_final_index))), 8);
+    const __m512i first_words = _mm512_or_si512(initials, final_indices);
+    const __m512i other_words = _mm512_or_si512(medials, final_indices);
     // Back at the bytes after each lead: a lead at byte 2j writes bytes 2j + 1
     // and 2j + 2 of the lane's pair, one at 2j + 1 bytes 2j + 2 and 2j + 3.
-    const Utf8SlotLayout& layout = utf8_slot_layout;
-    const __m512i before = _mm512_load_si512(layout.before);
-    const __m512i two_before = _mm512_load_si512(layout.two_before);
+    const LetterSlots& letters = letter_slots;
+    const __m512i before = _mm512_load_si512(letters.byte_before);
+    const __m512i two_before = _mm512_load_si512(letters.two_bytes_before);
     const auto after_leads = [&](__m512i words) {
         return _mm512_or_si512(permute_bytes(before, _mm512_maskz_mov_epi16(even, words)),
                                permute_bytes(two_before, _mm512_maskz_mov_epi16(odd, words)));
     };
-    const __m512i lead_index = _mm512_set1_epi8(static_cast<char>(utf8_lead_index));
+    const __m512i lead_index = _mm512_set1_epi8(static_cast<char>(slot_lead_index));
     const __m512i first_index =
         _mm512_mask_mov_epi8(after_leads(first_words), syllables, lead_index);
     __m512i other_index = _mm512_mask_mov_epi8(after_leads(other_words), syllables, lead_index);
     const std::uint64_t ascii = ~classes.high & inside;
     other_index = _mm512_mask_mov_epi8(other_index, ascii,
-                                       _mm512_set1_epi8(static_cast<char>(utf8_ascii_index)));
+                                       _mm512_set1_epi8(static_cast<char>(slot_ascii_index)));
 
     // The last character is a syllable where one ends at the chunk's end.
     const std::size_t last_place = end - 3;
@@ -174,19 +143,19 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
     const std::uint64_t opens = syllables & ~(syllables << 3 | std::uint64_t{group_open});
     const std::uint64_t closes =
         syllables & ~(syllables >> 3) & ~(std::uint64_t{ends_in_syllable} << last_place);
-    __m512i marks = permute_bytes(other_index, _mm512_load_si512(layout.marks));
+    __m512i marks = look_up(other_index, utf8_slot_marks.marks);
     marks = _mm512_maskz_mov_epi8(inside & ~(syllables & ~opens), marks);
     marks =
         _mm512_mask_mov_epi8(marks, closes << 2, _mm512_or_si512(marks, _mm512_set1_epi8(0x04)));
 
-    const __m512i slot0 = _mm512_mask_blend_epi8(
-        ascii, permute_bytes(first_index, _mm512_load_si512(layout.slot0)), bytes);
-    const __m512i slot1 = permute_bytes(other_index, _mm512_load_si512(layout.slot1));
-    const __m512i slot2 = permute_bytes(other_index, _mm512_load_si512(layout.slot2));
-    const __m512i slot3 = permute_bytes(other_index, _mm512_load_si512(layout.slot3));
+    const __m512i slot0 =
+        _mm512_mask_blend_epi8(ascii, look_up(first_index, letters.initial_or_final_first), bytes);
+    const __m512i slot1 = look_up(other_index, letters.medial_first_or_final_second);
+    const __m512i slot2 = look_up(other_index, letters.medial_second);
+    const __m512i slot3 = look_up(other_index, letters.medial_third);
 
     // An open group closes before ASCII at the chunk's start.
-    *out = '}';
+    *out = tarnel::group_end;
     out += static_cast<std::size_t>(group_open) & ~syllables & 1U;
     out = put_marked_slots(out, marks, slot0, slot1, slot2, slot3);
     // Without a branch, which the catalogs would mispredict: whatever the
@@ -195,7 +164,8 @@ inline Utf8SyllableChunk avx512_utf8_syllable_chunk(const unsigned char* in, cha
     const std::size_t number = three_byte_scalar<Avx512>(in + last_place) - tables::first_syllable;
     bool takes_final = tables::syllable_parts(number).final == 0;
     takes_final = takes_final & ends_in_syllable;
-    return {end, out, ends_in_syllable, takes_final};
+    writer.set_group_open(ends_in_syllable);
+    return {end, out, writer, takes_final};
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+// The table entry of a kernel: the walks of both readers built over its
+// instruction set and hooks. Included, like the walks, within the kernel's
+// instruction-set region.
+#pragma once
+
+#include <string_view>
+
+#include "isa/chunk_ops.hpp"
+#include "kernel.hpp"
+#include "walk_chunks.hpp"
+#include "walk_utf8.hpp"
+
+namespace hanfold {
+namespace {
+
+// The entry of kernel `Isa`, its KS walk its own where it has one.
+// hanunfold's paths are built apart (unfold_entries.cpp and the like), so that
+// their code does not share a file with the walks.
+template <InstructionSet Isa>
+constexpr Kernel kernel_entry(std::string_view name, bool (*runs_here)(), const UnfoldPaths* unfold,
+                              KsKernel ks = walk_chunks<Isa>) {
+    return {name, runs_here, ks, walk_utf8<Isa>, unfold};
+}
+
+} // namespace
+} // namespace hanfold
