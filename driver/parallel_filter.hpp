@@ -5,10 +5,12 @@
 // whole, so the output is the one-thread loop's, byte for byte.
 //
 // It runs only where it pays and nobody can tell: on a large regular file,
-// each worker reading its own piece, and on a stream whose reads come back
-// full. Before each read of a stream it asks whether the read would wait; if
-// so, everything read so far is converted and written first, so that a slow
-// writer sees each line as soon as the one-thread loop would show it.
+// where every thread claims the next piece itself, reads it, converts it and
+// writes whatever is next in order, and on a stream whose reads come back
+// full, which this thread reads and hands out. Before each read of a stream
+// it asks whether the read would wait; if so, everything read so far is
+// converted and written first, so that a slow writer sees each line as soon
+// as the one-thread loop would show it.
 //
 // Threads and locks are POSIX's own: hanfold and uhanfold link the C library
 // alone, and start as fast as they did.
@@ -16,6 +18,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -115,8 +118,8 @@ public:
                    int out_fd, InputSample* sample)
         : options_(options), rule_(rule),
           workers_(threads - 1 < max_workers ? threads - 1 : max_workers),
-          slot_limit_(workers_ + slots_beyond_workers), in_fd_(in_fd), out_fd_(out_fd),
-          sample_(sample) {}
+          slot_limit_(slots_a_worker * workers_ + slots_beyond_workers), in_fd_(in_fd),
+          out_fd_(out_fd), sample_(sample) {}
     ParallelFilter(const ParallelFilter&) = delete;
     ParallelFilter& operator=(const ParallelFilter&) = delete;
     ~ParallelFilter() { stop_workers(); }
@@ -159,14 +162,18 @@ private:
         int read_error = 0;
         std::size_t output_size = 0;
         Problems problems;
+        std::uint64_t ticket = 0; // a file's pieces are written in the order of their tickets
     };
 
-    // Pieces beyond one a worker: this thread's, when it converts, and two
-    // that wait to be written or taken. This thread converts beside one
-    // worker alone: with more, it would hold back the pieces it hands out.
+    // Two pieces a worker, so that a thread held up by another tenant of
+    // the machine keeps the rest from waiting, and three beyond: this
+    // thread's, and two that wait to be written or taken. This thread
+    // converts a stream's pieces beside one worker alone: with more, it
+    // would hold back the pieces it hands out.
+    static constexpr std::size_t slots_a_worker = 2;
     static constexpr std::size_t slots_beyond_workers = 3;
     static constexpr unsigned caller_converts_below = 2;
-    static constexpr std::size_t max_slots = max_workers + slots_beyond_workers;
+    static constexpr std::size_t max_slots = slots_a_worker * max_workers + slots_beyond_workers;
 
     // --- Slots and workers ---
 
@@ -174,23 +181,29 @@ private:
     // or there is no memory for one.
     Slot* free_slot() {
         for (;;) {
-            if (free_count_ > 0)
-                return free_[--free_count_];
-            if (next_allocated_ < slot_limit_) {
-                Slot& slot = slots_[next_allocated_];
-                if (slot.input.allocate(parallel_io::piece_capacity) &&
-                    slot.output.allocate(
-                        piece_output_room<Converter>(parallel_io::piece_capacity))) {
-                    ++next_allocated_;
-                    return &slot;
-                }
-                if (next_allocated_ == 0)
-                    return nullptr;
-                slot_limit_ = next_allocated_; // no memory for more
-            }
-            if (in_order_count_ == 0 || !collect_oldest())
+            if (Slot* slot = unused_slot())
+                return slot;
+            if (next_allocated_ == 0 || in_order_count_ == 0 || !collect_oldest())
                 return nullptr;
         }
+    }
+
+    // A slot that no piece holds without waiting for one, or null. Every
+    // slot is taken once before any is taken again, so that the peak memory
+    // of an input of many pieces is that of all the slots, whatever its size.
+    Slot* unused_slot() {
+        if (next_allocated_ < slot_limit_) {
+            Slot& slot = slots_[next_allocated_];
+            if (slot.input.allocate(parallel_io::piece_capacity) &&
+                slot.output.allocate(piece_output_room<Converter>(parallel_io::piece_capacity))) {
+                ++next_allocated_;
+                return &slot;
+            }
+            slot_limit_ = next_allocated_; // no memory for more
+        }
+        if (free_count_ > 0)
+            return free_[--free_count_];
+        return nullptr;
     }
 
     void release(Slot* slot) { free_[free_count_++] = slot; }
@@ -293,7 +306,11 @@ private:
     }
 
     static void* work(void* self) {
-        static_cast<ParallelFilter*>(self)->work_loop();
+        auto* const filter = static_cast<ParallelFilter*>(self);
+        if (filter->claims_file_)
+            filter->claim_pieces();
+        else
+            filter->work_loop();
         return nullptr;
     }
 
@@ -414,64 +431,173 @@ private:
         return offset;
     }
 
-    // --- A regular file: each worker reads its own piece ---
+    // --- A regular file: every thread claims the next piece itself ---
 
+    // No thread hands pieces out: each claims the next one, with its cut,
+    // converts it, and writes every finished piece that is next in order.
+    // A thread that another tenant of the machine holds up delays the
+    // writing of its own piece alone, while the others go on converting
+    // into the free slots.
     void run_file(const parallel_io::InputKind& kind) {
-        using namespace parallel_io;
         file_start_ = kind.start;
-        if (sample_ != nullptr) { // the workers read the rest
+        if (sample_ != nullptr) { // the threads read the rest
             int error = 0;
-            sample_->keep(window_,
-                          read_at(in_fd_, window_, InputSample::sample_limit, file_start_, error));
+            sample_->keep(window_, parallel_io::read_at(in_fd_, window_, InputSample::sample_limit,
+                                                        file_start_, error));
             sample_ = nullptr;
         }
-        std::uint64_t offset = 0;
-        const std::size_t behind = rule_.lookbehind;
-        while (!ended_) {
-            // Where the cut is looked for, and the few bytes before it.
-            const std::uint64_t look = offset + piece_size - behind;
-            const std::size_t wanted = behind + cut_window;
-            // A cut is near, mostly: a few KiB first, the rest if need be.
-            const std::size_t first = behind + first_look;
-            int error = 0;
-            std::size_t got = read_at(in_fd_, window_, first, file_start_ + look, error);
-            const auto* const window = reinterpret_cast<const unsigned char*>(window_);
-            std::size_t cut = first_safe_cut(rule_, window, got, behind);
-            if (cut == no_cut && got == first) {
-                got += read_at(in_fd_, window_ + first, wanted - first, file_start_ + look + first,
-                               error);
-                cut = first_safe_cut(rule_, window, got, first - behind);
-            }
-            Slot* slot = cut == no_cut && got == wanted ? nullptr : free_slot();
-            if (slot == nullptr) {
-                // No safe cut, or no memory: one thread, until a piece's worth
-                // is past.
-                if (!drain())
-                    return;
-                one_thread_only_ = one_thread_only_ || got != wanted || cut != no_cut;
-                begin_one_thread(offset);
-                offset = file_on_one_thread(offset);
+        claims_file_ = true;
+        while (started_ < workers_ &&
+               pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) == 0)
+            ++started_;
+        claim_pieces();
+    }
+
+    // Claims, converts and writes pieces until none is left to claim.
+    void claim_pieces() {
+        std::optional<Converter> converter;
+        Slot* slot = nullptr;
+        pthread_mutex_lock(&mutex_);
+        for (;;) {
+            if (slot == nullptr)
+                slot = unused_slot();
+            const bool no_memory = slot == nullptr && next_allocated_ == 0;
+            if (claims_over_.load(std::memory_order_acquire))
+                break;
+            if (slot == nullptr && !no_memory) { // the pieces before are written first
+                wait_for_file_change();
                 continue;
             }
-            slot->offset = offset;
-            slot->read_by_worker = true;
-            if (cut != no_cut) {
-                slot->size = static_cast<std::size_t>(look + cut - offset);
-                slot->ends_input = false;
-            } else { // the file ends in the window, or fails there
-                slot->size = static_cast<std::size_t>(look + got - offset);
-                slot->ends_input = true;
-                pending_read_error_ = error;
+            pthread_mutex_unlock(&mutex_);
+            pthread_mutex_lock(&claim_mutex_);
+            bool claimed = false;
+            if (!claims_over_.load(std::memory_order_acquire)) {
+                if (no_memory) { // one thread for the rest
+                    one_thread_only_ = true;
+                    one_thread_from(next_offset_);
+                } else {
+                    claimed = claim_file_piece(*slot);
+                }
             }
-            offset += slot->size;
-            dispatch(slot); // the slot is the worker's from here
-            if (cut == no_cut)
-                break;
+            pthread_mutex_unlock(&claim_mutex_);
+            if (claimed)
+                convert_piece(*slot, converter);
+            pthread_mutex_lock(&mutex_);
+            if (claimed) {
+                finished_[slot->ticket % max_slots] = slot;
+                slot = nullptr;
+                write_finished_in_order();
+            }
         }
-        if (drain() || !ended_)
-            return;
-        if (read_error_ == 0 && write_error_ == 0)
-            read_error_ = pending_read_error_;
+        if (slot != nullptr)
+            release(slot);
+        pthread_mutex_unlock(&mutex_);
+    }
+
+    // The mutex is held.
+    void wait_for_file_change() {
+        ++file_waiters_;
+        pthread_cond_wait(&file_changed_, &mutex_);
+        --file_waiters_;
+    }
+
+    // Gives `slot` the next piece and its ticket; false when the text had
+    // no safe cut near the piece's end and was converted past it on one
+    // thread instead. The claim mutex is held.
+    bool claim_file_piece(Slot& slot) {
+        using namespace parallel_io;
+        const std::uint64_t offset = next_offset_;
+        const std::size_t behind = rule_.lookbehind;
+        // Where the cut is looked for, and the few bytes before it.
+        const std::uint64_t look = offset + piece_size - behind;
+        const std::size_t wanted = behind + cut_window;
+        // A cut is near, mostly: a few KiB first, the rest if need be.
+        const std::size_t first = behind + first_look;
+        int error = 0;
+        std::size_t got = read_at(in_fd_, window_, first, file_start_ + look, error);
+        const auto* const window = reinterpret_cast<const unsigned char*>(window_);
+        std::size_t cut = first_safe_cut(rule_, window, got, behind);
+        if (cut == no_cut && got == first) {
+            got +=
+                read_at(in_fd_, window_ + first, wanted - first, file_start_ + look + first, error);
+            cut = first_safe_cut(rule_, window, got, first - behind);
+        }
+        if (cut == no_cut && got == wanted) { // never cut unsafely
+            one_thread_from(offset);
+            return false;
+        }
+        slot.offset = offset;
+        slot.read_by_worker = true;
+        slot.read_error = 0;
+        slot.problems = {};
+        if (cut != no_cut) {
+            slot.size = static_cast<std::size_t>(look + cut - offset);
+            slot.ends_input = false;
+        } else { // the file ends in the window, or fails there
+            slot.size = static_cast<std::size_t>(look + got - offset);
+            slot.ends_input = true;
+            slot.read_error = error;
+            claims_over_.store(true, std::memory_order_release);
+        }
+        slot.ticket = next_ticket_++;
+        next_offset_ = offset + slot.size;
+        return true;
+    }
+
+    // Writes the finished pieces that are next in order, one thread at a
+    // time, the mutex let go while it writes; a piece after the input's end
+    // or a failed write is dropped. The mutex is held.
+    void write_finished_in_order() {
+        if (writing_)
+            return; // the thread that writes takes this piece too
+        writing_ = true;
+        while (Slot* slot = finished_[write_turn_ % max_slots]) {
+            finished_[write_turn_ % max_slots] = nullptr;
+            const bool wanted = !ended_ && write_error_ == 0;
+            int error = 0;
+            if (wanted) {
+                pthread_mutex_unlock(&mutex_);
+                if (!filter_io::write_all(out_fd_, slot->output.bytes, slot->output_size))
+                    error = errno;
+                pthread_mutex_lock(&mutex_);
+            }
+            if (wanted && error != 0) {
+                write_error_ = error;
+            } else if (wanted) {
+                problems_.add(slot->problems.count, slot->problems.first_offset, slot->offset);
+                consumed_ = slot->offset + slot->size;
+                if (slot->ends_input) {
+                    ended_ = true;
+                    read_error_ = slot->read_error;
+                }
+            }
+            if (ended_ || write_error_ != 0)
+                claims_over_.store(true, std::memory_order_release);
+            release(slot);
+            ++write_turn_;
+            if (file_waiters_ > 0)
+                pthread_cond_broadcast(&file_changed_);
+        }
+        writing_ = false;
+    }
+
+    // Once every piece claimed is written, converts on this thread from
+    // `offset` until a piece's worth is past and a safe cut is found, or the
+    // input ends. The claim mutex is held, and the mutex too once the
+    // pieces are written: no other thread has anything to do until then.
+    void one_thread_from(std::uint64_t offset) {
+        pthread_mutex_lock(&mutex_);
+        while (write_turn_ != next_ticket_)
+            wait_for_file_change();
+        if (!ended_ && write_error_ == 0) {
+            begin_one_thread(offset);
+            next_offset_ = file_on_one_thread(offset);
+        }
+        if (ended_ || write_error_ != 0)
+            claims_over_.store(true, std::memory_order_release);
+        if (file_waiters_ > 0)
+            pthread_cond_broadcast(&file_changed_);
+        pthread_mutex_unlock(&mutex_);
     }
 
     std::uint64_t file_on_one_thread(std::uint64_t offset) {
@@ -613,6 +739,19 @@ private:
     Slot* awaited_ = nullptr;   // the piece this thread waits for
     pthread_t threads_[max_workers] = {};
     unsigned started_ = 0;
+
+    // A file's pieces, claimed by every thread.
+    bool claims_file_ = false; // set before any worker starts
+    std::atomic<bool> claims_over_{false};
+    pthread_mutex_t claim_mutex_ = PTHREAD_MUTEX_INITIALIZER; // over the next three
+    std::uint64_t next_offset_ = 0;
+    std::uint64_t next_ticket_ = 0;
+    // char window_[] below, where a cut is looked for
+    bool writing_ = false; // under the mutex, as the rest
+    std::uint64_t write_turn_ = 0;
+    Slot* finished_[max_slots] = {}; // by ticket, until written
+    pthread_cond_t file_changed_ = PTHREAD_COND_INITIALIZER;
+    unsigned file_waiters_ = 0;
 
     std::optional<Converter> serial_; // this thread's converter
     std::uint64_t serial_start_ = 0;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -79,15 +80,13 @@ TEST(Faults, ReaderExitingEarlyWithSigpipeIgnoredIsAWriteError) {
 }
 
 // Streams `size` bytes of text through a pipe into hanfold, output to
-// /dev/null, and returns how it ended.
-Exit stream_through_pipe(std::size_t size) {
+// /dev/null, and returns its peak memory in KiB, or 0 when it failed. The
+// peak is time(1)'s report on its own child: the rusage of a child that this
+// process starts by vfork, as posix_spawn does, holds this process's memory.
+long peak_memory_streaming(std::size_t size, const char* threads) {
     int pipe_fds[2];
-    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null_fd < 0 || ::pipe2(pipe_fds, O_CLOEXEC) != 0)
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot set up the streams");
-    const int pid = spawn_hanfold(pipe_fds[0], null_fd, 2);
-    ::close(pipe_fds[0]);
-    ::close(null_fd);
     std::thread writer([fd = pipe_fds[1], size] {
         const std::string block = many_lines(4096);
         for (std::size_t done = 0; done < size; done += block.size())
@@ -95,9 +94,14 @@ Exit stream_through_pipe(std::size_t size) {
                 break;
         ::close(fd);
     });
-    const Exit exit = wait_for(pid);
+    const Outcome outcome =
+        run_program("/usr/bin/time",
+                    {"-f", "%M", "env", std::string("HANFOLD_THREADS=") + threads, HANFOLD_BINARY},
+                    {.stdin_fd = pipe_fds[0], .stdout_path = "/dev/null"});
+    ::close(pipe_fds[0]); // a writer still writing gets EPIPE
     writer.join();
-    return exit;
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+    return outcome.exit_status == 0 ? std::atol(outcome.err.c_str()) : 0;
 }
 
 std::string expected_lines(std::size_t count) {
@@ -224,17 +228,33 @@ TEST(Faults, NonBlockingOutputIsWaitedFor) {
     EXPECT_TRUE(output == expected) << "output of " << output.size() << " bytes";
 }
 
-// Nothing grows with the input: 128 MiB take no more memory than 1 MiB.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// Nothing grows with the input: on one thread, 128 MiB take no more memory
+// than 1 MiB; on four, within 4 MiB and 4 MiB a thread. (How many of their
+// slots the pieces of a stream fill hangs on how far the writer is ahead, so
+// the peak on many threads is bounded, not the same at every size.)
 TEST(Faults, MemoryStaysFlatWhateverTheInputSize) {
     if (std::string_view(HANFOLD_EMULATOR) != "")
         GTEST_SKIP() << "under an emulator the peak memory is the emulator's, whose code cache "
                         "grows with the input";
-    const Exit small = stream_through_pipe(1 << 20);
-    const Exit large = stream_through_pipe(128 << 20);
-    ASSERT_EQ(small.exit_status, 0);
-    ASSERT_EQ(large.exit_status, 0);
-    EXPECT_LE(large.max_rss_kib, small.max_rss_kib + 1024)
-        << "1 MiB: " << small.max_rss_kib << " KiB, 128 MiB: " << large.max_rss_kib << " KiB";
+    if (::access("/usr/bin/time", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/time";
+    const long small = peak_memory_streaming(1 << 20, "1");
+    const long large = peak_memory_streaming(128 << 20, "1");
+    EXPECT_GT(small, 0);
+    EXPECT_LE(large, small + 1024) << "1 MiB: " << small << " KiB, 128 MiB: " << large << " KiB";
+    const long on_threads = peak_memory_streaming(128 << 20, "4");
+    EXPECT_GT(on_threads, 0);
+    if (!sanitized) {
+        EXPECT_LE(on_threads, (4 + 4 * 4) * 1024) << "128 MiB on 4 threads";
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -124,12 +125,19 @@ const Program programs[] = {
 };
 
 // Runs with standard input a pipe that a thread fills as fast as it can.
+// The pipe is made large and filled before the program starts, so that its
+// first reads come back full and several pieces are in flight at once.
 Outcome run_from_pipe(const Program& program, const std::string& input) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe");
-    std::thread writer([fd = fds[1], &input] {
-        std::size_t done = 0;
+    const int capacity = ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    const std::size_t ahead =
+        capacity > 0 ? std::min(input.size(), static_cast<std::size_t>(capacity)) : 0;
+    if (ahead > 0 && ::write(fds[1], input.data(), ahead) != static_cast<ssize_t>(ahead))
+        throw std::runtime_error("cannot fill the pipe");
+    std::thread writer([fd = fds[1], &input, ahead] {
+        std::size_t done = ahead;
         while (done < input.size()) {
             const ssize_t wrote = ::write(fd, input.data() + done, input.size() - done);
             if (wrote <= 0)
@@ -177,6 +185,13 @@ TEST_P(OnThreads, WritesWhatOneThreadWrites) {
         EXPECT_EQ(from_pipe.err, one.err);
         EXPECT_TRUE(from_pipe.out == one.out) << kernel->name << ", from a pipe";
     }
+    // The most threads that may be asked for, each with its slots.
+    const ThreadsVariable most(std::to_string(max_threads).c_str());
+    const Outcome most_threads =
+        run_program(program.binary, program.args, {.stdin_path = file.path()});
+    EXPECT_EQ(most_threads.exit_status, 0);
+    EXPECT_EQ(most_threads.err, one.err);
+    EXPECT_TRUE(most_threads.out == one.out) << max_threads << " threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, OnThreads, ::testing::ValuesIn(programs),

@@ -154,3 +154,28 @@ fault long-tail-wraps test - 'UnfoldLongCodes.*' convert/tarnel_reader.cpp \
     "single groups: a syllable code whose tail has 64 letters or more wraps to a short tail, and a group of no codes is read as syllables" \
     'std::min(static_cast<unsigned>(next - start - 1), 8U);' \
     'static_cast<unsigned>(next - start - 1);'
+
+# The process tests of hanfold and uhanfold on many threads (this check
+# builds no hanunfold).
+thread_tests='Programs/OnThreads.*:Threads.*-Programs/OnThreads.*/hanunfold*'
+cut_tests="SafeCuts.*:Edges/CutRules.*:$thread_tests"
+
+fault ks-cut-inside-a-code test - "$cut_tests" convert/safe_cuts.cpp \
+    "safe cuts: KS text is cut before any ASCII byte, even one after a lead byte, which splits a two-byte code between two pieces" \
+    $'bool ks_safe_before(const unsigned char* at) {\n    return is_ascii(at[-1]) && is_ascii(at[0]);' \
+    $'bool ks_safe_before(const unsigned char* at) {\n    return is_ascii(at[0]);'
+
+fault tarnel-cut-after-backslash test - "$cut_tests" convert/safe_cuts.cpp \
+    "safe cuts: Tarnel text is cut after an empty line whose first line feed a backslash takes" \
+    "if (at[-1] != '\\n' || at[-3] == '\\\\')" \
+    "if (at[-1] != '\\n')"
+
+fault piece-converter-not-finished test - "$thread_tests" driver/parallel_filter.hpp \
+    "many threads: a piece's converter is not finished, so what it holds back at the piece's end (a lead byte, a \"<\") is lost" \
+    'converter->finish(converter->convert(slot.input.bytes, slot.size, slot.output.bytes));' \
+    'converter->convert(slot.input.bytes, slot.size, slot.output.bytes);'
+
+fault stream-piece-written-out-of-order test - "$thread_tests" driver/parallel_filter.hpp \
+    "many threads, a stream: the newest piece in flight is written before the oldest" \
+    'Slot* slot = in_order_[in_order_first_];' \
+    'Slot* slot = in_order_[(in_order_first_ + in_order_count_ - 1) % max_slots];'
