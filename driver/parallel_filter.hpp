@@ -5,10 +5,10 @@
 // whole, so the output is the one-thread loop's, byte for byte.
 //
 // It runs only where it pays and nobody can tell: on a large regular file,
-// where every thread claims the next piece itself, reads it, converts it and
-// writes whatever is next in order, and on a stream whose reads come back
-// full, which this thread reads and hands out. Before each read of a stream
-// it asks whether the read would wait; if so, everything read so far is
+// or on a stream whose reads come back full. Every thread claims the next
+// piece itself, reads it, converts it and writes whatever is next in order.
+// A stream has one reader at a time, the claimer, and before each read it
+// asks whether the read would wait; if so, everything read so far is
 // converted and written first, so that a slow writer sees each line as soon
 // as the one-thread loop would show it.
 //
@@ -131,7 +131,6 @@ public:
             run_file(kind);
         else
             run_stream(kind);
-        drain();
         stop_workers();
         problems = problems_;
         if (kind.file)
@@ -158,35 +157,20 @@ private:
         std::size_t size = 0;
         bool read_by_worker = false; // the worker reads its bytes from the file
         bool ends_input = false;     // the input ends with it
-        bool done = false;
         int read_error = 0;
         std::size_t output_size = 0;
         Problems problems;
-        std::uint64_t ticket = 0; // a file's pieces are written in the order of their tickets
+        std::uint64_t ticket = 0; // pieces are written in the order of their tickets
     };
 
     // Two pieces a worker, so that a thread held up by another tenant of
     // the machine keeps the rest from waiting, and three beyond: this
-    // thread's, and two that wait to be written or taken. This thread
-    // converts a stream's pieces beside one worker alone: with more, it
-    // would hold back the pieces it hands out.
+    // thread's, and two that wait to be written or taken.
     static constexpr std::size_t slots_a_worker = 2;
     static constexpr std::size_t slots_beyond_workers = 3;
-    static constexpr unsigned caller_converts_below = 2;
     static constexpr std::size_t max_slots = slots_a_worker * max_workers + slots_beyond_workers;
 
     // --- Slots and workers ---
-
-    // A slot that no piece holds; null when the input ended, a write failed
-    // or there is no memory for one.
-    Slot* free_slot() {
-        for (;;) {
-            if (Slot* slot = unused_slot())
-                return slot;
-            if (next_allocated_ == 0 || in_order_count_ == 0 || !collect_oldest())
-                return nullptr;
-        }
-    }
 
     // A slot that no piece holds without waiting for one, or null. Every
     // slot is taken once before any is taken again, so that the peak memory
@@ -208,135 +192,23 @@ private:
 
     void release(Slot* slot) { free_[free_count_++] = slot; }
 
-    bool start_workers() {
-        while (started_ < workers_ && started_ < next_allocated_) {
-            if (pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) != 0)
-                break;
+    // Every thread, this one too, claims pieces until none is left.
+    void start_claimers() {
+        while (started_ < workers_ &&
+               pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) == 0)
             ++started_;
-        }
-        return started_ > 0;
+        claim_pieces();
     }
 
     void stop_workers() {
-        pthread_mutex_lock(&mutex_);
-        stopping_ = true;
-        pthread_mutex_unlock(&mutex_);
-        pthread_cond_broadcast(&work_ready_);
         for (unsigned n = 0; n < started_; ++n)
             pthread_join(threads_[n], nullptr);
         started_ = 0;
     }
 
-    // Hands a piece to the workers; the last piece, with none in flight
-    // before it, is converted here.
-    void dispatch(Slot* slot) {
-        if (sample_ != nullptr && !sample_->full() && !slot->read_by_worker)
-            sample_->keep(slot->input.bytes, slot->size);
-        slot->done = false;
-        slot->read_error = 0;
-        slot->problems = {};
-        in_order_[(in_order_first_ + in_order_count_) % max_slots] = slot;
-        ++in_order_count_;
-        if ((slot->ends_input && in_order_count_ == 1) || !start_workers()) {
-            convert_piece(*slot, serial_);
-            slot->done = true;
-            return;
-        }
-        pthread_mutex_lock(&mutex_);
-        pending_[(pending_first_ + pending_count_) % max_slots] = slot;
-        ++pending_count_;
-        const bool wake = idle_workers_ > 0; // else a busy one takes it next
-        pthread_mutex_unlock(&mutex_);
-        if (wake)
-            pthread_cond_signal(&work_ready_);
-    }
-
-    // Waits for the oldest piece, writes its output and frees its slot;
-    // false once the input has ended there or a write has failed.
-    bool collect_oldest() {
-        Slot* slot = in_order_[in_order_first_];
-        pthread_mutex_lock(&mutex_);
-        while (!slot->done) {
-            if (workers_ < caller_converts_below && pending_count_ > 0) {
-                Slot* next = take_pending();
-                pthread_mutex_unlock(&mutex_);
-                convert_piece(*next, serial_);
-                pthread_mutex_lock(&mutex_);
-                next->done = true;
-                continue;
-            }
-            awaited_ = slot; // the one piece whose end wakes this thread
-            pthread_cond_wait(&piece_done_, &mutex_);
-        }
-        awaited_ = nullptr;
-        pthread_mutex_unlock(&mutex_);
-        in_order_first_ = (in_order_first_ + 1) % max_slots;
-        --in_order_count_;
-        release(slot);
-        if (ended_ || write_error_ != 0)
-            return false; // nothing after the end or a failed write
-        if (!filter_io::write_all(out_fd_, slot->output.bytes, slot->output_size)) {
-            write_error_ = errno;
-            return false;
-        }
-        problems_.add(slot->problems.count, slot->problems.first_offset, slot->offset);
-        consumed_ = slot->offset + slot->size;
-        if (slot->ends_input) {
-            ended_ = true;
-            read_error_ = slot->read_error;
-            return false;
-        }
-        return true;
-    }
-
-    // Writes every piece in flight; false when the input has ended or a
-    // write has failed.
-    bool drain() {
-        while (in_order_count_ > 0)
-            collect_oldest();
-        return !ended_ && write_error_ == 0;
-    }
-
-    // The oldest piece that no thread has taken; the mutex is held.
-    Slot* take_pending() {
-        Slot* slot = pending_[pending_first_];
-        pending_first_ = (pending_first_ + 1) % max_slots;
-        --pending_count_;
-        return slot;
-    }
-
     static void* work(void* self) {
-        auto* const filter = static_cast<ParallelFilter*>(self);
-        if (filter->claims_file_)
-            filter->claim_pieces();
-        else
-            filter->work_loop();
+        static_cast<ParallelFilter*>(self)->claim_pieces();
         return nullptr;
-    }
-
-    void work_loop() {
-        std::optional<Converter> converter;
-        for (;;) {
-            pthread_mutex_lock(&mutex_);
-            while (!stopping_ && pending_count_ == 0) {
-                ++idle_workers_;
-                pthread_cond_wait(&work_ready_, &mutex_);
-                --idle_workers_;
-            }
-            if (stopping_) {
-                pthread_mutex_unlock(&mutex_);
-                return;
-            }
-            Slot* slot = take_pending();
-            pthread_mutex_unlock(&mutex_);
-            convert_piece(*slot, converter);
-            pthread_mutex_lock(&mutex_);
-            slot->done = true;
-            const bool wake = slot == awaited_;
-            pthread_mutex_unlock(&mutex_);
-            if (wake)
-                pthread_cond_signal(&piece_done_);
-        }
     }
 
     // A fresh converter from the piece's first byte to its end.
@@ -446,11 +318,7 @@ private:
                                                         file_start_, error));
             sample_ = nullptr;
         }
-        claims_file_ = true;
-        while (started_ < workers_ &&
-               pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) == 0)
-            ++started_;
-        claim_pieces();
+        start_claimers();
     }
 
     // Claims, converts and writes pieces until none is left to claim.
@@ -474,9 +342,9 @@ private:
             if (!claims_over_.load(std::memory_order_acquire)) {
                 if (no_memory) { // one thread for the rest
                     one_thread_only_ = true;
-                    one_thread_from(next_offset_);
+                    one_thread_from(next_offset_, filter_io::input_buffer() + rest_at_, rest_);
                 } else {
-                    claimed = claim_file_piece(*slot);
+                    claimed = stream_ ? claim_stream_piece(*slot) : claim_file_piece(*slot);
                 }
             }
             pthread_mutex_unlock(&claim_mutex_);
@@ -523,7 +391,7 @@ private:
             cut = first_safe_cut(rule_, window, got, first - behind);
         }
         if (cut == no_cut && got == wanted) { // never cut unsafely
-            one_thread_from(offset);
+            one_thread_from(offset, nullptr, 0);
             return false;
         }
         slot.offset = offset;
@@ -581,17 +449,23 @@ private:
         writing_ = false;
     }
 
-    // Once every piece claimed is written, converts on this thread from
-    // `offset` until a piece's worth is past and a safe cut is found, or the
-    // input ends. The claim mutex is held, and the mutex too once the
-    // pieces are written: no other thread has anything to do until then.
-    void one_thread_from(std::uint64_t offset) {
+    // Once every piece claimed is written, converts on this thread the
+    // `size` bytes read at `offset` and goes on from there until a piece's
+    // worth is past and a safe cut is found, or the input ends. The claim
+    // mutex is held, and the mutex too once the pieces are written: no other
+    // thread has anything to do until then.
+    void one_thread_from(std::uint64_t offset, const char* read, std::size_t size) {
         pthread_mutex_lock(&mutex_);
         while (write_turn_ != next_ticket_)
             wait_for_file_change();
         if (!ended_ && write_error_ == 0) {
             begin_one_thread(offset);
-            next_offset_ = file_on_one_thread(offset);
+            if (stream_) {
+                if (one_thread_block(read, size))
+                    next_offset_ = stream_on_one_thread(offset + size);
+            } else {
+                next_offset_ = file_on_one_thread(offset);
+            }
         }
         if (ended_ || write_error_ != 0)
             claims_over_.store(true, std::memory_order_release);
@@ -617,98 +491,81 @@ private:
 
     // --- A pipe, a terminal, a device: one thread until reads come back full ---
 
+    // The bytes read past the last cut wait in filter_io::input_buffer(),
+    // `rest_` of them at `rest_at_`, for the next claimer.
     void run_stream(const parallel_io::InputKind& kind) {
-        using namespace parallel_io;
-        const int fd = in_fd_;
-        const auto read_stream = [fd](std::uint64_t) {
-            return filter_io::read_block(fd);
-        };
-        const std::size_t full_read = kind.full_read;
-        const auto stream_is_ahead = [full_read](std::size_t got, std::uint64_t) {
-            return got >= full_read;
-        };
+        stream_ = true;
+        full_read_ = kind.full_read;
         begin_one_thread(0);
-        std::uint64_t offset = run_one_thread(0, read_stream, stream_is_ahead);
-        while (!ended_) {
-            Slot* slot = free_slot();
-            if (slot == nullptr) { // no memory for a piece: one thread for the rest
-                if (!drain())
-                    return;
-                one_thread_only_ = true;
-                begin_one_thread(offset);
-                if (!one_thread_block(filter_io::input_buffer() + rest_at_, rest_))
-                    return;
-                offset = run_one_thread(offset + rest_, read_stream, stream_is_ahead);
-                continue;
-            }
-            std::memcpy(slot->input.bytes, filter_io::input_buffer() + rest_at_, rest_);
-            std::size_t have = rest_;
-            bool waits = false;
-            bool at_end = false;
-            for (;;) {
-                // A piece and its cut window, read as long as no read waits.
-                while (have < piece_capacity) {
-                    if (!readable_now(fd)) {
-                        waits = true;
-                        break;
-                    }
-                    const ssize_t got =
-                        filter_io::read_into(fd, slot->input.bytes + have, piece_capacity - have);
-                    if (got <= 0) {
-                        if (got < 0)
-                            pending_read_error_ = errno;
-                        at_end = true;
-                        break;
-                    }
-                    have += static_cast<std::size_t>(got);
-                }
-                if (waits || at_end)
-                    break;
-                const std::size_t cut =
-                    first_safe_cut(rule_, reinterpret_cast<const unsigned char*>(slot->input.bytes),
-                                   have, piece_size);
-                if (cut == no_cut)
-                    break;
-                Slot* next = free_slot();
-                if (next == nullptr)
-                    break;
-                std::memcpy(next->input.bytes, slot->input.bytes + cut, have - cut);
-                fill(slot, offset, cut, false);
-                offset += cut;
-                dispatch(slot);
-                slot = next;
-                have -= cut;
-            }
-            if (ended_ || write_error_ != 0) {
-                release(slot);
-                return;
-            }
-            if (at_end) {
-                fill(slot, offset, have, true);
-                dispatch(slot);
-                if (drain() || !ended_)
-                    return;
-                if (read_error_ == 0 && write_error_ == 0)
-                    read_error_ = pending_read_error_;
-                return;
-            }
-            // A read would wait, there is no safe cut, or no memory: what is
-            // read goes out now, on one thread, which goes on from there.
-            release(slot);
-            if (!drain())
-                return;
-            begin_one_thread(offset);
-            if (!one_thread_block(slot->input.bytes, have))
-                return;
-            offset = run_one_thread(offset + have, read_stream, stream_is_ahead);
-        }
+        next_offset_ = stream_on_one_thread(0);
+        if (!ended_)
+            start_claimers();
     }
 
-    static void fill(Slot* slot, std::uint64_t offset, std::size_t size, bool ends_input) {
-        slot->offset = offset;
-        slot->size = size;
-        slot->read_by_worker = false;
-        slot->ends_input = ends_input;
+    std::uint64_t stream_on_one_thread(std::uint64_t offset) {
+        const int fd = in_fd_;
+        const std::size_t full_read = full_read_;
+        return run_one_thread(
+            offset, [fd](std::uint64_t) { return filter_io::read_block(fd); },
+            [full_read](std::size_t got, std::uint64_t) { return got >= full_read; });
+    }
+
+    // Reads the next piece of a stream into `slot`, the bytes left by the
+    // last cut first, as long as no read waits, and gives it its ticket;
+    // false when a read would wait or the piece has no safe cut, and what is
+    // read was converted on one thread instead. The claim mutex is held.
+    bool claim_stream_piece(Slot& slot) {
+        using namespace parallel_io;
+        std::memcpy(slot.input.bytes, filter_io::input_buffer() + rest_at_, rest_);
+        std::size_t have = rest_;
+        rest_ = 0;
+        rest_at_ = 0;
+        bool at_end = false;
+        bool waits = false;
+        int error = 0;
+        while (have < piece_capacity) {
+            if (!readable_now(in_fd_)) {
+                waits = true;
+                break;
+            }
+            const ssize_t got =
+                filter_io::read_into(in_fd_, slot.input.bytes + have, piece_capacity - have);
+            if (got <= 0) {
+                if (got < 0)
+                    error = errno;
+                at_end = true;
+                break;
+            }
+            have += static_cast<std::size_t>(got);
+        }
+        std::size_t cut = no_cut;
+        if (!waits && !at_end)
+            cut = first_safe_cut(rule_, reinterpret_cast<const unsigned char*>(slot.input.bytes),
+                                 have, piece_size);
+        if (!at_end && cut == no_cut) { // what is read goes out now
+            one_thread_from(next_offset_, slot.input.bytes, have);
+            return false;
+        }
+        slot.offset = next_offset_;
+        slot.read_by_worker = false;
+        slot.problems = {};
+        if (at_end) {
+            slot.size = have;
+            slot.ends_input = true;
+            slot.read_error = error;
+            claims_over_.store(true, std::memory_order_release);
+        } else {
+            slot.size = cut;
+            slot.ends_input = false;
+            slot.read_error = 0;
+            rest_ = have - cut;
+            std::memcpy(filter_io::input_buffer(), slot.input.bytes + cut, rest_);
+        }
+        if (sample_ != nullptr && !sample_->full())
+            sample_->keep(slot.input.bytes, slot.size);
+        slot.ticket = next_ticket_++;
+        next_offset_ += slot.size;
+        return true;
     }
 
     const Options& options_;
@@ -724,26 +581,16 @@ private:
     std::size_t next_allocated_ = 0;
     Slot* free_[max_slots] = {};
     std::size_t free_count_ = 0;
-    Slot* in_order_[max_slots] = {}; // pieces in flight, oldest first (a ring)
-    std::size_t in_order_first_ = 0;
-    std::size_t in_order_count_ = 0;
 
     pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t work_ready_ = PTHREAD_COND_INITIALIZER;
-    pthread_cond_t piece_done_ = PTHREAD_COND_INITIALIZER;
-    Slot* pending_[max_slots] = {}; // pieces that no worker has taken (a ring)
-    std::size_t pending_first_ = 0;
-    std::size_t pending_count_ = 0;
-    bool stopping_ = false;
-    unsigned idle_workers_ = 0; // asleep, waiting for a piece
-    Slot* awaited_ = nullptr;   // the piece this thread waits for
     pthread_t threads_[max_workers] = {};
     unsigned started_ = 0;
 
-    // A file's pieces, claimed by every thread.
-    bool claims_file_ = false; // set before any worker starts
+    // The pieces, claimed by every thread.
+    bool stream_ = false; // set before any worker starts
+    std::size_t full_read_ = 0;
     std::atomic<bool> claims_over_{false};
-    pthread_mutex_t claim_mutex_ = PTHREAD_MUTEX_INITIALIZER; // over the next three
+    pthread_mutex_t claim_mutex_ = PTHREAD_MUTEX_INITIALIZER; // over the input and what follows
     std::uint64_t next_offset_ = 0;
     std::uint64_t next_ticket_ = 0;
     // char window_[] below, where a cut is looked for
@@ -767,7 +614,6 @@ private:
     bool ended_ = false;
     int write_error_ = 0;
     int read_error_ = 0;
-    int pending_read_error_ = 0;
 };
 
 // The input loop of every program: run_filter on one thread, else

@@ -175,7 +175,7 @@ fault piece-converter-not-finished test - "$thread_tests" driver/parallel_filter
     'converter->finish(converter->convert(slot.input.bytes, slot.size, slot.output.bytes));' \
     'converter->convert(slot.input.bytes, slot.size, slot.output.bytes);'
 
-fault stream-piece-written-out-of-order test - "$thread_tests" driver/parallel_filter.hpp \
-    "many threads, a stream: the newest piece in flight is written before the oldest" \
-    'Slot* slot = in_order_[in_order_first_];' \
-    'Slot* slot = in_order_[(in_order_first_ + in_order_count_ - 1) % max_slots];'
+fault stream-rest-after-cut-lost test - "$thread_tests" driver/parallel_filter.hpp \
+    "many threads, a stream: the bytes read past a piece's cut are lost, not carried into the next piece" \
+    'rest_ = have - cut;' \
+    'rest_ = 0;'
