@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "convert_helpers.hpp"
@@ -127,7 +128,9 @@ const Program programs[] = {
 // Runs with standard input a pipe that a thread fills as fast as it can.
 // The pipe is made large and filled before the program starts, so that its
 // first reads come back full and several pieces are in flight at once.
-Outcome run_from_pipe(const Program& program, const std::string& input) {
+// Its output goes to `stdout_path` if given.
+Outcome run_from_pipe(const Program& program, const std::string& input,
+                      std::optional<std::string> stdout_path = std::nullopt) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe");
@@ -146,7 +149,8 @@ Outcome run_from_pipe(const Program& program, const std::string& input) {
         }
         ::close(fd);
     });
-    Outcome outcome = run_program(program.binary, program.args, {.stdin_fd = fds[0]});
+    Outcome outcome = run_program(program.binary, program.args,
+                                  {.stdin_fd = fds[0], .stdout_path = std::move(stdout_path)});
     ::close(fds[0]); // a writer still writing gets EPIPE, if SIGPIPE is ignored
     writer.join();
     return outcome;
@@ -271,6 +275,17 @@ TEST(Threads, FullDiskIsAWriteError) {
         const ThreadsVariable threads(count);
         const Outcome outcome =
             run_hanfold({}, {.stdin_path = file.path(), .stdout_path = "/dev/full"});
+        EXPECT_EQ(outcome.err, "write error: No space left on device\n");
+        EXPECT_EQ(outcome.exit_status, 1);
+    }
+}
+
+// The same from a stream.
+TEST(Threads, FullDiskFromAPipeIsAWriteError) {
+    const std::string input = ks_lines(text_size);
+    for (const char* count : {"2", "8"}) {
+        const ThreadsVariable threads(count);
+        const Outcome outcome = run_from_pipe(programs[0], input, "/dev/full");
         EXPECT_EQ(outcome.err, "write error: No space left on device\n");
         EXPECT_EQ(outcome.exit_status, 1);
     }
