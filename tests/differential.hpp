@@ -25,13 +25,14 @@ namespace hanfold::testing {
 
 // What one reader is held against: its conversion of an input in given
 // blocks under given options, the reference's conversion of the whole input,
-// the options it runs under and their names.
-template <typename Options>
+// the options it runs under and their names. A reader whose result is more
+// than its text (counts of problems, say) names that result's type.
+template <typename Options, typename Result = std::string>
 struct ReaderUnderTest {
-    std::function<std::string(std::string_view input, Options options,
-                              const std::vector<std::size_t>& blocks)>
+    std::function<Result(std::string_view input, Options options,
+                         const std::vector<std::size_t>& blocks)>
         convert;
-    std::function<std::string(std::string_view input, Options options)> reference;
+    std::function<Result(std::string_view input, Options options)> reference;
     std::span<const Options> options;
     std::function<std::string(Options options)> name;
 };
@@ -84,8 +85,8 @@ struct Rounds {
 
 // Each round's conversion equals the reference's; the first that does not
 // fails the test with its round and options.
-template <typename Options>
-void expect_rounds_agree(const ReaderUnderTest<Options>& reader, const Rounds& rounds) {
+template <typename Options, typename Result>
+void expect_rounds_agree(const ReaderUnderTest<Options, Result>& reader, const Rounds& rounds) {
     Random random(rounds.seed);
     for (int round = 0; round < rounds.count; ++round) {
         const std::string input = rounds.input(random, round);

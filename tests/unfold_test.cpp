@@ -8,10 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "convert_helpers.hpp"
+#include "differential.hpp"
 #include "every_kernel.hpp"
 #include "group_runs.hpp"
 #include "iconv_text.hpp"
@@ -127,20 +129,63 @@ std::string random_tarnel(Random& random, std::size_t pieces) {
     return text;
 }
 
-TEST(UnfoldDifferential, RandomTextsInRandomBlocks) {
-    Random random(21);
-    for (int round = 0; round < 400; ++round) {
-        const std::string input = random_tarnel(random, 1 + random.below(120));
-        const std::size_t limit =
-            round % 4 == 0 ? 1 + random.below(12) : TarnelReader::default_group_limit;
-        const std::vector<std::size_t> blocks = {1 + random.below(7), 1 + random.below(40),
-                                                 1 + random.below(300)};
-        for (const auto options : all_unfold_options)
-            ASSERT_EQ(unfold_in_blocks(input, options, blocks, limit),
-                      reference_unfold(input, options, limit))
-                << "round " << round;
+// hanunfold's reader under one set of options and a group limit.
+struct UnfoldRun {
+    UnfoldOptions options;
+    std::size_t group_limit;
+};
+
+// Every set of options, at the default group limit in three runs of four and
+// at each short limit from 1 to 12 in the fourth.
+std::vector<UnfoldRun> unfold_runs() {
+    constexpr std::size_t short_limits = 12;
+    std::vector<UnfoldRun> runs;
+    for (const auto options : all_unfold_options) {
+        for (std::size_t n = 0; n < 3 * short_limits; ++n)
+            runs.push_back({options, TarnelReader::default_group_limit});
+        for (std::size_t limit = 1; limit <= short_limits; ++limit)
+            runs.push_back({options, limit});
     }
+    return runs;
 }
+
+std::string unfold_run_name(UnfoldRun run) {
+    return "keep_jamo " + std::to_string(run.options.keep_jamo) + ", keep_markers " +
+           std::to_string(run.options.keep_markers) + ", group limit " +
+           std::to_string(run.group_limit);
+}
+
+// The TarnelReader of `kernel` against the reference unfold, text, count of
+// problems and offset of the first alike.
+ReaderUnderTest<UnfoldRun, Unfolded> tarnel_reader_of(const Kernel& kernel,
+                                                      std::span<const UnfoldRun> runs) {
+    return {
+        [&kernel](std::string_view input, UnfoldRun run, const std::vector<std::size_t>& blocks) {
+            return unfold_in_blocks(input, run.options, blocks, run.group_limit, kernel);
+        },
+        [](std::string_view input, UnfoldRun run) {
+            return reference_unfold(input, run.options, run.group_limit);
+        },
+        runs, unfold_run_name};
+}
+
+class UnfoldRandomTexts : public KernelSuite {};
+
+TEST_P(UnfoldRandomTexts, InRandomBlocks) {
+    const std::vector<UnfoldRun> runs = unfold_runs();
+    expect_rounds_agree(
+        tarnel_reader_of(kernel(), runs),
+        {.seed = 21,
+         .count = 1600,
+         .input = [](Random& random, int) { return random_tarnel(random, 1 + random.below(120)); },
+         .blocks =
+             [](Random& random) {
+                 return std::vector<std::size_t>{1 + random.below(7), 1 + random.below(40),
+                                                 1 + random.below(300)};
+             }});
+}
+
+HANFOLD_ON_EVERY_KERNEL(UnfoldRandomTexts);
 
 // Groups of every length across the widths the group decoder reads at once,
 // sound ones built from syllable codes and others of the codes' alphabet, each

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The AVX-512 kernel (F, BW, VBMI and VBMI2): the mask of a chunk in one
+// The AVX-512 kernel (F, BW, DQ, VBMI and VBMI2): the mask of a chunk in one
 // compare, any ASCII run of a chunk in one 64-byte copy, KS text walked in
 // segments over a list of their codes (ks_segments.hpp), chunks of syllables
 // and ASCII of both readers in slots of 4 bytes an input byte packed by four
@@ -16,13 +16,15 @@
 namespace hanfold {
 
 // The compiler's CPU test also asks whether the system saves the vector
-// registers that the kernel uses.
+// registers that the kernel uses. Every CPU with VBMI2 has DQ too; it is
+// asked for all the same, as hanunfold's runs use it.
 bool avx512_runs_here() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
            __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2");
 }
 
 } // namespace hanfold

@@ -3,8 +3,10 @@
 // sets, for every path built for them.
 #pragma once
 
-// The instruction sets that every path of the kernel is built for.
-#define HANFOLD_AVX512_FEATURES "avx512f,avx512bw,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt"
+// The instruction sets that every path of the kernel is built for. DQ is
+// for hanunfold's 64-bit multiply of lanes; every CPU with VBMI2 has it.
+#define HANFOLD_AVX512_FEATURES                                                                    \
+    "avx512f,avx512bw,avx512dq,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt"
 
 namespace hanfold {
 

@@ -158,17 +158,9 @@ __m512i set_64(std::uint64_t value) {
     return _mm512_set1_epi64(static_cast<long long>(value));
 }
 
-// The low 64 bits of each lane times `factor` without AVX-512 DQ, which the
-// kernel's CPU test does not ask for: the low halves' full product, plus the
-// two cross products that reach the high half, both from one 32-bit multiply
-// of the lane's halves by the factor's halves swapped.
+// The low 64 bits of each lane times `factor`.
 __m512i multiply_64(__m512i lanes, std::uint64_t factor) {
-    const __m512i low_product = _mm512_maskz_mul_epu32(0xFF, lanes, set_64(factor));
-    const __m512i crosses =
-        _mm512_maskz_mullo_epi32(0xFFFF, lanes, set_64(factor >> 32 | factor << 32));
-    const __m512i high_half = _mm512_add_epi64(_mm512_maskz_slli_epi64(0xFF, crosses, 32),
-                                               _mm512_and_si512(crosses, set_64(~0ULL << 32)));
-    return _mm512_add_epi64(low_product, high_half);
+    return _mm512_maskz_mullo_epi64(0xFF, lanes, set_64(factor));
 }
 
 // The UTF-8 of eight syllables, one a lane, from the window's two halves
