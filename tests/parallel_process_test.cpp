@@ -399,7 +399,11 @@ TEST(Threads, MemoryStaysFlatWhateverTheInputSize) {
     const long small = peak_kib(std::size_t{8} << 20);
     const long large = peak_kib(std::size_t{64} << 20);
     EXPECT_GT(small, 0);
-    EXPECT_LE(large, small + 1024) << "8 MiB: " << small << " KiB, 64 MiB: " << large << " KiB";
+    // A sanitizer's allocator keeps freed blocks in quarantine for a while,
+    // so its peak creeps up with the number of pieces: more room there.
+    const long slack_kib = sanitized ? 4096 : 1024;
+    EXPECT_LE(large, small + slack_kib)
+        << "8 MiB: " << small << " KiB, 64 MiB: " << large << " KiB";
     if (!sanitized) {
         EXPECT_LE(large, (4 + 4 * 4) * 1024);
     }
