@@ -298,10 +298,10 @@ local function font_size(f)
     return size
 end
 
+-- The features a font was loaded with, as luaotfload keeps them.
 local function font_features(f)
     local data = font_data(f)
-    local specification = data and data.specification
-    return specification and specification.features and specification.features.normal or {}
+    return data and data.shared and data.shared.features or {}
 end
 
 -- Monospaced fonts: "latin" for a monospaced font, "hangul" for the mono
