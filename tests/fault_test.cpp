@@ -228,14 +228,6 @@ TEST(Faults, NonBlockingOutputIsWaitedFor) {
     EXPECT_TRUE(output == expected) << "output of " << output.size() << " bytes";
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
 // Nothing grows with the input: on one thread, 128 MiB take no more memory
 // than 1 MiB; on four, within 4 MiB and 4 MiB a thread. (How many of their
 // slots the pieces of a stream fill hangs on how far the writer is ahead, so

@@ -365,14 +365,6 @@ TEST(Threads, FileOffsetEndsAtTheEnd) {
     ::close(null_fd);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
 // Memory does not grow with the input on many threads either, and stays
 // within 4 MiB and 4 MiB a thread. Measured by time(1): a child started by
 // vfork would count the memory of this process as its own.

@@ -8,6 +8,16 @@
 
 namespace hanfold::testing {
 
+// Whether this build runs under a sanitizer, whose allocator makes the
+// programs' peak memory larger and less steady.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
 struct Streams {
     std::string input;                      // written to a file that becomes stdin
     std::optional<std::string> stdin_path;  // read this path instead of `input`

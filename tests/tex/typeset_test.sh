@@ -67,6 +67,13 @@ exactly() { # EXPECTED: the PDF's text must be it
     fi
     echo "read back exactly: $(wc -c < want.stripped) bytes"
 }
+beside_fontspec() { # WITH BODY: an article of BODY with the package (WITH
+    # "package") or with fontspec alone ("none"), its lines reported
+    printf '\\documentclass{article}\n'
+    if [ "$1" = package ]; then printf '\\usepackage{hanfold}\n'; else printf '\\usepackage{fontspec}\n'; fi
+    printf '\\directlua{dofile("%s/tests/tex/report_lines.lua")}\n' "$source"
+    printf '\\begin{document}\n%s\n\\end{document}\n' "$2"
+}
 phrases() { # LIST: lines "+TEXT" that the PDF must hold, "-TEXT" that it must not
     status=0
     while IFS= read -r line; do
@@ -322,12 +329,7 @@ author-glue)
 \noindent 가\hspace{2cm}나\quad 다\qquad 라\enspace 마\,바\hfil 사\hspace{1em plus 2pt minus 1pt}아\par
 \noindent 가\dotfill 나 \leaders\hrule\hskip 3em 다\hspace*{5pt}라\par'
     for with in package none; do
-        {
-            printf '\\documentclass{article}\n'
-            if [ $with = package ]; then printf '\\usepackage{hanfold}\n'; else printf '\\usepackage{fontspec}\n'; fi
-            printf '\\directlua{dofile("%s/tests/tex/report_lines.lua")}\n' "$source"
-            printf '\\begin{document}\n%s\n\\end{document}\n' "$body"
-        } > $with.tex
+        beside_fontspec $with "$body" > $with.tex
         HANFOLD_LINES=$with.lines typeset $with.tex
         # The glue of each line that no space in the text made.
         awk '$1 == "line" { print; next } $1 == "glue" && $2 != 13 && $2 != 14 && $8 == "-" {
@@ -432,12 +434,7 @@ fonts)
     # Latin text in each face in the same font as without the package.
     body='\textsc{Small Caps} \textsl{Slanted} \textit{Italic} \textbf{Bold} \textbf{\textsl{BoldSlanted}} \textsf{Sans \textbf{SansBold} \textsl{SansSlanted}} \texttt{Mono} Upright'
     for with in package none; do
-        {
-            printf '\\documentclass{article}\n'
-            if [ $with = package ]; then printf '\\usepackage{hanfold}\n'; else printf '\\usepackage{fontspec}\n'; fi
-            printf '\\directlua{dofile("%s/tests/tex/report_lines.lua")}\n' "$source"
-            printf '\\begin{document}\n%s\n\\end{document}\n' "$body"
-        } > $with.tex
+        beside_fontspec $with "$body" > $with.tex
         HANFOLD_LINES=$with.lines typeset $with.tex
         # No face undefined, and no font that the package names missing from
         # the font database (which would reload it on every run).
