@@ -357,7 +357,9 @@ private:
             if (claims_over_.load(std::memory_order_acquire))
                 break;
             if (slot == nullptr && !no_memory) { // the pieces before are written first
-                wait_for_file_change();
+                ++slot_waiters_;
+                pthread_cond_wait(&slot_freed_, &mutex_);
+                --slot_waiters_;
                 continue;
             }
             pthread_mutex_unlock(&mutex_);
@@ -386,11 +388,15 @@ private:
         pthread_mutex_unlock(&mutex_);
     }
 
-    // The mutex is held.
-    void wait_for_file_change() {
-        ++file_waiters_;
-        pthread_cond_wait(&file_changed_, &mutex_);
-        --file_waiters_;
+    // Wakes one thread that waits for a slot, or every one once the claims
+    // are over. The mutex is held.
+    void wake_slot_waiters() {
+        if (slot_waiters_ == 0)
+            return;
+        if (claims_over_.load(std::memory_order_relaxed))
+            pthread_cond_broadcast(&slot_freed_);
+        else
+            pthread_cond_signal(&slot_freed_);
     }
 
     // Gives `slot` the next piece and its ticket; false when the text had
@@ -467,8 +473,9 @@ private:
                 claims_over_.store(true, std::memory_order_release);
             release(slot);
             ++write_turn_;
-            if (file_waiters_ > 0)
-                pthread_cond_broadcast(&file_changed_);
+            wake_slot_waiters();
+            if (turn_waiter_)
+                pthread_cond_signal(&all_written_);
         }
         writing_ = false;
     }
@@ -480,8 +487,11 @@ private:
     // thread has anything to do until then.
     void one_thread_from(std::uint64_t offset, const char* read, std::size_t size) {
         pthread_mutex_lock(&mutex_);
-        while (write_turn_ != next_ticket_)
-            wait_for_file_change();
+        while (write_turn_ != next_ticket_) {
+            turn_waiter_ = true;
+            pthread_cond_wait(&all_written_, &mutex_);
+            turn_waiter_ = false;
+        }
         if (!ended_ && write_error_ == 0) {
             begin_one_thread(offset);
             if (stream_) {
@@ -493,8 +503,7 @@ private:
         }
         if (ended_ || write_error_ != 0)
             claims_over_.store(true, std::memory_order_release);
-        if (file_waiters_ > 0)
-            pthread_cond_broadcast(&file_changed_);
+        wake_slot_waiters();
         pthread_mutex_unlock(&mutex_);
     }
 
@@ -623,8 +632,11 @@ private:
     bool writing_ = false; // under the mutex, as the rest
     std::uint64_t write_turn_ = 0;
     Slot* finished_[max_slots] = {}; // by ticket, until written
-    pthread_cond_t file_changed_ = PTHREAD_COND_INITIALIZER;
-    unsigned file_waiters_ = 0;
+    pthread_cond_t slot_freed_ = PTHREAD_COND_INITIALIZER;
+    unsigned slot_waiters_ = 0;
+    // One thread at most, the claimer, waits until every piece is written.
+    pthread_cond_t all_written_ = PTHREAD_COND_INITIALIZER;
+    bool turn_waiter_ = false;
 
     std::optional<Converter> serial_; // this thread's converter
     std::uint64_t serial_start_ = 0;
