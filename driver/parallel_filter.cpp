@@ -84,10 +84,14 @@ bool SlotMemory::map(std::size_t count, std::size_t input, std::size_t output) {
         ::mmap(nullptr, inside + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
         return false;
+    if (::mprotect(static_cast<char*>(mapping) + page, inside, PROT_READ | PROT_WRITE) != 0) {
+        ::munmap(mapping, inside + 2 * page);
+        return false;
+    }
     mapping_ = static_cast<char*>(mapping);
     mapping_bytes_ = inside + 2 * page;
     base_ = mapping_ + page;
-    return ::mprotect(base_, inside, PROT_READ | PROT_WRITE) == 0;
+    return true;
 }
 
 SlotMemory::~SlotMemory() {

@@ -103,8 +103,8 @@ public:
     SlotMemory& operator=(const SlotMemory&) = delete;
     ~SlotMemory();
 
-    // Room for `count` slots of `input` and `output` bytes each; false
-    // when there is no memory for it.
+    // Room for `count` slots of `input` and `output` bytes each, made once;
+    // false, and nothing made, when there is no memory for it.
     bool map(std::size_t count, std::size_t input, std::size_t output);
     char* input(std::size_t slot) const { return base_ + slot * slot_bytes_; }
     char* output(std::size_t slot) const { return input(slot) + input_bytes_; }
@@ -200,19 +200,20 @@ private:
 
     // Every thread, this one too, claims pieces until none is left.
     void start_claimers() {
-        if (memory_.map(slot_limit_, parallel_io::piece_capacity,
-                        piece_output_room<Converter>(parallel_io::piece_capacity))) {
-            for (std::size_t n = 0; n < slot_limit_; ++n) {
-                slots_[n].input = memory_.input(n);
-                slots_[n].output = memory_.output(n);
-            }
-        } else {
-            slot_limit_ = 0;
+        // Fewer slots when memory is short; with none, this thread converts
+        // the rest alone.
+        while (slot_limit_ > 0 &&
+               !memory_.map(slot_limit_, parallel_io::piece_capacity,
+                            piece_output_room<Converter>(parallel_io::piece_capacity)))
+            slot_limit_ /= 2;
+        for (std::size_t n = 0; n < slot_limit_; ++n) {
+            slots_[n].input = memory_.input(n);
+            slots_[n].output = memory_.output(n);
         }
         // Each worker sleeps until all are made: the scheduler may put a
         // new thread beside a busy one, this one among them, and the two
         // then share a CPU until its next tick. Woken, each finds an idle CPU.
-        if (sem_init(&gate_, 0, 0) == 0) {
+        if (slot_limit_ > 0 && sem_init(&gate_, 0, 0) == 0) {
             while (started_ < workers_ &&
                    pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) == 0)
                 ++started_;

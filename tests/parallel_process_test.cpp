@@ -471,6 +471,37 @@ TEST(Threads, OutputClosedWhilePiecesAreClaimedFromAStream) {
     }
 }
 
+// Under a limit of its address space the loop takes fewer slots, or fewer
+// threads, or converts alone: from the tightest limit to a loose one, the
+// output is one thread's.
+TEST(Threads, ShortOfMemoryWritesWhatOneThreadWrites) {
+    if (sanitized)
+        GTEST_SKIP() << "a sanitizer reserves more address space than any limit here";
+    if (std::string_view(HANFOLD_EMULATOR) != "")
+        GTEST_SKIP() << "under an emulator the address space is the emulator's";
+    const TempFile input(ks_text());
+    std::string one;
+    {
+        const ThreadsVariable threads("1");
+        const Outcome outcome = run_hanfold({}, {.stdin_path = input.path()});
+        ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
+        one = outcome.out;
+    }
+    for (const char* limit_kib : {"10000", "16000", "30000", "60000", "100000"}) {
+        for (const char* count : {"8", "256"}) {
+            SCOPED_TRACE(std::string(limit_kib) + " KiB, " + count + " threads");
+            const ThreadsVariable threads(count);
+            const Outcome outcome = run_program(
+                "/bin/sh",
+                {"-c", std::string("ulimit -v ") + limit_kib + R"( && exec "$0")", HANFOLD_BINARY},
+                {.stdin_path = input.path()});
+            EXPECT_EQ(outcome.exit_status, 0);
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_TRUE(outcome.out == one);
+        }
+    }
+}
+
 // The file's offset ends past what was read, as one thread leaves it, for a
 // command that reads on after hanfold.
 TEST(Threads, FileOffsetEndsAtTheEnd) {
