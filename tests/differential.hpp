@@ -82,11 +82,8 @@ struct BlockMix {
     }
 };
 
-// What a failure shows of a result: a text from where it first differs.
-template <typename Result>
-std::string shown_against(const Result& result, const Result&) {
-    return ::testing::PrintToString(result);
-}
+// What a failure shows of a result: its text from where it first differs
+// from the other's, and the counts of a result that has them.
 inline std::string shown_against(const std::string& text, const std::string& other) {
     std::size_t at = 0;
     while (at < text.size() && at < other.size() && text[at] == other[at])
@@ -94,6 +91,19 @@ inline std::string shown_against(const std::string& text, const std::string& oth
     const std::size_t from = at < 40 ? 0 : at - 40;
     return "byte " + std::to_string(at) + " of " + std::to_string(text.size()) + ", from byte " +
            std::to_string(from) + ": " + ::testing::PrintToString(text.substr(from, 120));
+}
+template <typename Result>
+std::string shown_against(const Result& result, const Result& other) {
+    if constexpr (requires { result.text, result.problems, result.first_problem; })
+        return shown_against(result.text, other.text) + ", " + std::to_string(result.problems) +
+               " problems, the first at " + std::to_string(result.first_problem);
+    else
+        return ::testing::PrintToString(result);
+}
+
+inline std::string shown(const BlockSizes& blocks) {
+    return blocks == whole_input ? "the whole input"
+                                 : "blocks of " + ::testing::PrintToString(blocks);
 }
 
 // Under `options`, the reader's conversion of `input` in each feed equals
@@ -107,9 +117,8 @@ template <typename Options, typename Result>
         const Result result = reader.convert(input, options, blocks);
         if (result != expected)
             return ::testing::AssertionFailure()
-                   << "options " << reader.name(options) << ", blocks of "
-                   << ::testing::PrintToString(blocks) << ": differs from the reference at "
-                   << shown_against(result, expected)
+                   << "options " << reader.name(options) << ", " << shown(blocks)
+                   << ": differs from the reference at " << shown_against(result, expected)
                    << "\n  the reference: " << shown_against(expected, result);
     }
     return ::testing::AssertionSuccess();

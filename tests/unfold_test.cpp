@@ -436,10 +436,9 @@ constexpr std::string_view plain_ascii =
     "etaoinshrdlu ETAOIN0123456789 .,:;=-_()\"/#*'!?@$%^&|~`{>\n\t";
 
 // The round trips of random text, whole and in random blocks (each of the two
-// programs' readers fed in the same blocks); the text comes back as
-// `read_back` says.
-const Rounds round_trip_rounds(std::uint64_t seed, int count,
-                               std::function<std::string(Random&, int)> input) {
+// programs' readers fed in the same blocks).
+Rounds round_trip_rounds(std::uint64_t seed, int count,
+                         std::function<std::string(Random&, int)> input) {
     return {.seed = seed,
             .count = count,
             .input = std::move(input),
@@ -449,44 +448,49 @@ const Rounds round_trip_rounds(std::uint64_t seed, int count,
 
 constexpr std::array round_trip_policy = {Unmapped::marker};
 
-// The scalar of each KS code that has one, by its two bytes; 0 for the rest.
-char32_t ks_scalar(unsigned code) {
-    static const auto scalars = [] {
-        std::vector<char32_t> of(0x10000);
-        for (const auto& pair : tables::ks_unicode_pairs)
-            of[pair.ks] = pair.scalar;
-        return of;
-    }();
-    return scalars[code & 0xFFFF];
-}
-
-// hanfold, then hanunfold, of KS text of ASCII and KS characters: each
-// character read back after the one before it.
-ReaderUnderTest<Unmapped, Unfolded> ks_round_trip() {
-    return {[](std::string_view ks, Unmapped policy, const BlockSizes& blocks) {
-                return unfold_in_blocks(convert_in_blocks(ks, policy, blocks), {}, blocks);
+// A program of `Conversion`, then hanunfold, against the characters of its
+// input (as `characters_of` reads them) each read back after the one before.
+template <typename Conversion>
+ReaderUnderTest<Unmapped, Unfolded>
+round_trip(std::function<std::u32string(std::string_view input)> characters_of) {
+    return {[](std::string_view input, Unmapped policy, const BlockSizes& blocks) {
+                return unfold_in_blocks(convert_in_blocks<Conversion>(input, policy, blocks), {},
+                                        blocks);
             },
-            [](std::string_view ks, Unmapped) {
+            [characters_of](std::string_view input, Unmapped) {
                 Unfolded back;
                 char32_t before = 0;
-                for (std::size_t at = 0; at < ks.size();) {
-                    const auto lead = static_cast<unsigned char>(ks[at]);
-                    char32_t c = lead;
-                    if (lead >= 0x80) {
-                        c = at + 1 < ks.size()
-                                ? ks_scalar(lead << 8 | static_cast<unsigned char>(ks[at + 1]))
-                                : 0;
-                        if (c == 0)
-                            ADD_FAILURE() << "no KS character at byte " << at;
-                        ++at;
-                    }
-                    ++at;
+                for (const char32_t c : characters_of(input)) {
                     back.text += read_back(before, c);
                     before = c;
                 }
                 return back;
             },
             round_trip_policy, policy_name};
+}
+
+// The characters of KS text of ASCII and KS characters.
+std::u32string ks_characters(std::string_view ks) {
+    static const auto scalars = [] {
+        std::vector<char32_t> of(0x10000);
+        for (const auto& pair : tables::ks_unicode_pairs)
+            of[pair.ks] = pair.scalar;
+        return of;
+    }();
+    std::u32string characters;
+    for (std::size_t at = 0; at < ks.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(ks[at]);
+        char32_t c = lead;
+        if (lead >= 0x80) {
+            c = at + 1 < ks.size() ? scalars[lead << 8 | static_cast<unsigned char>(ks[at + 1])]
+                                   : 0;
+            if (c == 0)
+                ADD_FAILURE() << "no KS character at byte " << at;
+            ++at;
+        }
+        characters += c;
+    }
+    return characters;
 }
 
 // Random KS text of every character, and of ASCII.
@@ -498,7 +502,8 @@ TEST(UnfoldRoundTrip, RandomKsTexts) {
                          {7, [](std::string& text, Random& random) {
                               text += ks_code_text(ks_character(random).ks);
                           }}};
-    expect_rounds_agree(ks_round_trip(), round_trip_rounds(8227, 200, [&mix](Random& random, int) {
+    expect_rounds_agree(round_trip<KsConverter>(ks_characters),
+                        round_trip_rounds(8227, 200, [&mix](Random& random, int) {
                             return text_of_pieces(random, random.below(700), mix);
                         }));
 }
@@ -515,8 +520,10 @@ TEST(UnfoldRoundTrip, EverySyllableThroughUhanfold) {
     EXPECT_EQ(unfold_whole(convert_whole<Utf8Converter>(text, {})), (Unfolded{text}));
 }
 
-// The scalars of well-formed UTF-8.
-std::u32string scalars_of(std::string_view text) {
+// The characters of well-formed UTF-8 as uhanfold reads them: less a byte
+// order mark at the start, an initial and a medial jamo composed, and a final
+// jamo after them or after a syllable with none.
+std::u32string composed_characters(std::string_view text) {
     std::u32string scalars;
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]);
@@ -527,51 +534,29 @@ std::u32string scalars_of(std::string_view text) {
         scalars += c;
         at += length;
     }
-    return scalars;
-}
-
-// uhanfold, then hanunfold, of UTF-8: the text less a byte order mark at its
-// start, an initial and a medial jamo (and a final after them or after a
-// syllable with none) composed, each character read back after the one
-// before it.
-ReaderUnderTest<Unmapped, Unfolded> utf8_round_trip() {
-    return {[](std::string_view input, Unmapped policy, const BlockSizes& blocks) {
-                return unfold_in_blocks(convert_in_blocks<Utf8Converter>(input, policy, blocks), {},
-                                        blocks);
-            },
-            [](std::string_view input, Unmapped) {
-                const std::u32string scalars = scalars_of(input);
-                const auto in = [&](std::size_t at, char32_t first, std::size_t count) {
-                    return at < scalars.size() && scalars[at] >= first &&
-                           scalars[at] < first + count;
-                };
-                constexpr std::size_t finals = std::size(tables::final_letters);
-                Unfolded back;
-                char32_t before = 0;
-                for (std::size_t at = scalars.empty() || scalars[0] != 0xFEFF ? 0 : 1;
-                     at < scalars.size(); ++at) {
-                    char32_t c = scalars[at];
-                    if (in(at, tables::first_initial_jamo, std::size(tables::initial_letters)) &&
-                        in(at + 1, tables::first_medial_jamo, std::size(tables::medial_letters))) {
-                        c = tables::first_syllable +
-                            static_cast<char32_t>(
-                                tables::syllable_of(c - tables::first_initial_jamo,
-                                                    scalars[at + 1] - tables::first_medial_jamo));
-                        ++at;
-                    }
-                    if (c >= tables::first_syllable &&
-                        c < tables::first_syllable + tables::syllable_count &&
-                        tables::syllable_parts(c - tables::first_syllable).final == 0 &&
-                        in(at + 1, tables::final_jamo_base + 1, finals - 1)) {
-                        c += scalars[at + 1] - tables::final_jamo_base;
-                        ++at;
-                    }
-                    back.text += read_back(before, c);
-                    before = c;
-                }
-                return back;
-            },
-            round_trip_policy, policy_name};
+    const auto in = [&](std::size_t at, char32_t first, std::size_t count) {
+        return at < scalars.size() && scalars[at] >= first && scalars[at] < first + count;
+    };
+    std::u32string characters;
+    for (std::size_t at = scalars.empty() || scalars[0] != 0xFEFF ? 0 : 1; at < scalars.size();
+         ++at) {
+        char32_t c = scalars[at];
+        if (in(at, tables::first_initial_jamo, std::size(tables::initial_letters)) &&
+            in(at + 1, tables::first_medial_jamo, std::size(tables::medial_letters))) {
+            c = tables::first_syllable +
+                static_cast<char32_t>(tables::syllable_of(
+                    c - tables::first_initial_jamo, scalars[at + 1] - tables::first_medial_jamo));
+            ++at;
+        }
+        if (c >= tables::first_syllable && c < tables::first_syllable + tables::syllable_count &&
+            tables::syllable_parts(c - tables::first_syllable).final == 0 &&
+            in(at + 1, tables::final_jamo_base + 1, std::size(tables::final_letters) - 1)) {
+            c += scalars[at + 1] - tables::final_jamo_base;
+            ++at;
+        }
+        characters += c;
+    }
+    return characters;
 }
 
 // Random UTF-8 of syllables, composed jamo, KS characters and others of every
@@ -614,7 +599,7 @@ TEST(UnfoldRoundTrip, RandomUtf8Texts) {
         {2, scalars(0x80, 0xD800 - 0x80)},
         {1, scalars(0xE000, 0x10000 - 0xE000)},
         {1, scalars(0x10000, 0x100000)}};
-    expect_rounds_agree(utf8_round_trip(),
+    expect_rounds_agree(round_trip<Utf8Converter>(composed_characters),
                         round_trip_rounds(11172, 300, [&mix](Random& random, int round) {
                             return (round % 3 == 0 ? utf8(0xFEFF) : "") +
                                    text_of_pieces(random, random.below(800), mix);
