@@ -24,13 +24,14 @@
 namespace hanfold::testing {
 namespace {
 
-// Text for the chunk walk: ASCII runs of every length from 0 to 130 between
-// runs of codes, at densities on both sides of the switch between the code
-// walk and the token walk, with unmapped codes, codes whose second byte is
-// ASCII, codes that straddle the end of a chunk, and long runs of Hanja and
-// of syllables.
+// Text for the chunk walk: ASCII runs of every length to two chunks and two
+// bytes between runs of codes, at densities on both sides of the switch
+// between the code walk and the token walk, with unmapped codes, codes whose
+// second byte is ASCII, codes that straddle the end of a chunk, and long runs
+// of Hanja and of syllables.
 std::string make_kernel_input(Random& random, std::size_t size) {
-    const std::size_t longest_ascii = random.below(3) == 0 ? 130 : 1 + random.below(12);
+    const std::size_t longest_ascii =
+        random.below(3) == 0 ? 2 * chunk_size + 2 : 1 + random.below(12);
     std::string text;
     while (text.size() < size) {
         if (random.below(4) == 0) {

@@ -16,6 +16,7 @@
 #include "convert_helpers.hpp"
 #include "differential.hpp"
 #include "every_kernel.hpp"
+#include "kernel_sizes.hpp"
 #include "kernels/kernel.hpp"
 #include "letters.hpp"
 #include "random.hpp"
@@ -62,7 +63,7 @@ TEST_P(SyllablePath, ProseWithRareIntruders) {
                  random.below(3) == 0 ? 0 : std::size_t{2} << random.below(8);
              return make_prose(random, 1 + random.below(4000), longest, intruder_every);
          },
-         BlockMix{3, 4, 130, ks_kernel_margin + 1, 2000}});
+         BlockMix{3, 4, 2 * chunk_size + 2, ks_kernel_margin + 1, 2000}});
 }
 
 // One piece of text at every shift within a chunk, so that each of its edges
@@ -79,9 +80,9 @@ TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
         put_ks_syllable(long_word, (n * 37) % tables::ks_syllable_count);
     pieces.push_back(long_word);
     for (const std::string& piece : pieces) {
-        for (std::size_t shift = 0; shift < 66; ++shift) {
-            const std::string input =
-                prose.substr(0, 128 + shift) + piece + prose.substr(128 + shift);
+        for (std::size_t shift = 0; shift < chunk_size + 2; ++shift) {
+            const std::string input = prose.substr(0, 2 * chunk_size + shift) + piece +
+                                      prose.substr(2 * chunk_size + shift);
             ASSERT_TRUE(agrees_under_every_option(ks_reader_of(kernel()), input))
                 << "shift " << shift << ", piece of " << piece.size() << " bytes";
         }
@@ -193,8 +194,9 @@ TEST_P(SyllablePath, EveryKindOfChunkAfterSparseText) {
                                   word_of_40,           hanja,
                                   "\xA1\xA4\xA4\xA1",   std::string(1, '\0') + "}"};
     for (const std::string& piece : pieces) {
-        for (std::size_t shift = 0; shift < 130; ++shift) {
-            const std::string input = sparse.substr(0, 192 + shift) + piece + sparse.substr(192);
+        for (std::size_t shift = 0; shift < 2 * chunk_size + 2; ++shift) {
+            const std::string input =
+                sparse.substr(0, 3 * chunk_size + shift) + piece + sparse.substr(3 * chunk_size);
             ASSERT_TRUE(agrees_under_every_option(ks_reader_of(kernel()), input))
                 << "shift " << shift << ", piece of " << piece.size() << " bytes";
         }

@@ -21,6 +21,7 @@
 #include "every_kernel.hpp"
 #include "group_runs.hpp"
 #include "iconv_text.hpp"
+#include "kernel_sizes.hpp"
 #include "ks_unicode.hpp"
 #include "letters.hpp"
 #include "random.hpp"
@@ -242,7 +243,9 @@ protected:
                 .input = [make_text](Random& random, int) { return make_text(random); },
                 .blocks = [](Random& random) { return BlockSizes{1 + random.below(300)}; },
                 .every_option = true,
-                .fixed_feeds = {whole_input, {64, 1}, {127, 129, 200}}};
+                .fixed_feeds = {whole_input,
+                                {chunk_size, 1},
+                                {2 * chunk_size - 1, 2 * chunk_size + 1, 200}}};
     }
 };
 
