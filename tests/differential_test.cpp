@@ -83,19 +83,15 @@ TEST_P(Differential, RandomInputsInRandomBlocks) {
 // Every pair of bytes alone, at the end of a run of syllables, and between
 // syllables and ASCII, under each policy.
 TEST_P(Differential, EveryTwoByteCode) {
+    const auto reader = ks_reader_of(kernel());
     for (const auto policy : all_policies) {
-        std::string alone;
         std::string between;
         for (unsigned code = 0; code <= 0xFFFF; ++code) {
-            const std::string key = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-            alone = key;
-            ASSERT_EQ(convert_whole(alone, policy, kernel()), reference_convert(alone, policy))
-                << std::hex << code << " " << policy_name(policy);
+            const std::string key = ks_code_text(code);
+            ASSERT_TRUE(agrees(reader, key, policy)) << std::hex << code;
             between += "\xC7\xD1" + key + "\xB1\xDB" + key + "a";
         }
-        ASSERT_EQ(convert_in_blocks(between, policy, {4093}, kernel()),
-                  reference_convert(between, policy))
-            << policy_name(policy);
+        ASSERT_TRUE(agrees(reader, between, policy, {{4093}}));
     }
 }
 
