@@ -128,7 +128,7 @@ TEST_P(ChunkProbe, RangesMatchAWalk) {
             for (std::size_t k = 0; k < 64; k += 2) {
                 chunk[k] = static_cast<unsigned char>(first.low +
                                                       random.below(first.high - first.low + 1));
-                chunk[k + 1] = static_cast<unsigned char>(0xA1 + random.below(94));
+                chunk[k + 1] = static_cast<unsigned char>(byte_of(random, ks_bytes));
             }
             if (random.below(2) == 0) {
                 const std::size_t at = random.below(64);

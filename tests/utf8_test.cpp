@@ -116,12 +116,13 @@ TEST_P(Utf8, EveryModernSyllable) {
     std::string all_codes;
     for (std::size_t s = 0; s < tables::syllable_count; ++s) {
         const std::string code = syllable_spelling(s);
-        const std::string precomposed = utf8(0xAC00 + static_cast<char32_t>(s));
+        const std::string precomposed = utf8(tables::first_syllable + static_cast<char32_t>(s));
         const tables::SyllableParts parts = tables::syllable_parts(s);
-        std::string composed = utf8({static_cast<char32_t>(0x1100 + parts.initial),
-                                     static_cast<char32_t>(0x1161 + parts.medial)});
+        std::string composed =
+            utf8({tables::first_initial_jamo + static_cast<char32_t>(parts.initial),
+                  tables::first_medial_jamo + static_cast<char32_t>(parts.medial)});
         if (parts.final != 0)
-            composed += utf8(static_cast<char32_t>(0x11A7 + parts.final));
+            composed += utf8(tables::final_jamo_base + static_cast<char32_t>(parts.final));
         ASSERT_EQ(convert_whole<Utf8Converter>(precomposed, Unmapped::marker, kernel()),
                   "\\hg{" + code + "}")
             << s;
@@ -292,7 +293,7 @@ static_assert((dense_character_chunk_high_bytes - 2) % 3 == 0,
 std::string syllables_then(std::size_t count, std::size_t ascii, char32_t last) {
     std::string unit;
     for (std::size_t n = 0; n < count; ++n)
-        unit += utf8(0xAC00 + static_cast<char32_t>(n * 97));
+        unit += utf8(tables::first_syllable + static_cast<char32_t>(n * 97));
     return unit + std::string(ascii, ' ') + utf8(last);
 }
 const Background backgrounds[] = {
@@ -370,7 +371,7 @@ TEST_P(Utf8Differential, EverySyllableInShortWordsBetweenSingleBytes) {
     for (const std::size_t lead_in : {0, 1, 2}) {
         std::string input(lead_in, 'a');
         for (std::size_t s = 0; s < tables::syllable_count; ++s) {
-            input += utf8(0xAC00 + static_cast<char32_t>(s));
+            input += utf8(tables::first_syllable + static_cast<char32_t>(s));
             if (s % (1 + (s / 7) % 3) == 0)
                 input += " .,"[s % 3];
         }
@@ -477,7 +478,7 @@ TEST(Pipeline, RandomKsText) {
         GTEST_SKIP() << "this iconv has no EUC-KR converter";
     const Piece mix[] = {{1,
                           [](std::string& text, Random& random) {
-                              text += random.byte_in(0x01, 0x7F);
+                              text += random.byte_in(0x01, ascii_bytes.high);
                           }},
                          {4, [&to_utf8](std::string& text, Random& random) {
                               std::string code;
