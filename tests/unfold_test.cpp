@@ -565,15 +565,11 @@ std::u32string composed_characters(std::string_view text) {
 // Random UTF-8 of syllables, composed jamo, KS characters and others of every
 // length, with a byte order mark at the start in one round of three.
 TEST(UnfoldRoundTrip, RandomUtf8Texts) {
-    // A conjoining jamo stands only where it composes: in place of a final
-    // after a syllable, which would join it, and of an initial before a
-    // medial, which would compose.
+    // Conjoining jamo come from their own piece alone: drawn elsewhere, a
+    // final would join the syllable before it, and an initial compose with
+    // a medial after it. Such a draw puts a letter instead.
     const auto put = [](std::string& text, char32_t c) {
-        if (c >= 0x11A8 && c <= 0x11C2)
-            c = 'x';
-        if (c >= 0x1100 && c <= 0x11FF)
-            c = 'y';
-        text += utf8(c);
+        text += c >= 0x1100 && c <= 0x11FF ? "y" : utf8(c);
     };
     const auto scalars = [put](char32_t first, std::size_t count) {
         return [put, first, count](std::string& text, Random& random) {
