@@ -4,10 +4,11 @@
 // in input order. A safe cut makes the output of the pieces that of the
 // whole, so the output is the one-thread loop's, byte for byte.
 //
-// It runs only where it pays and nobody can tell: on a large regular file,
-// or on a stream whose reads come back full (a pipe is widened first, or
-// else read on one thread). Every thread claims the next piece itself,
-// reads it, converts it and writes whatever is next in order.
+// It runs only where it pays and nobody can tell: on a regular file of
+// enough pieces to share out, or on a stream whose reads come back full (a
+// pipe is widened first, or else read on one thread). Every thread claims
+// the next piece itself, reads it, converts it and writes whatever is next
+// in order.
 // A stream has one reader at a time, the claimer, and before each read it
 // asks whether the read would wait; if so, everything read so far is
 // converted and written first, so that a slow writer sees each line as soon
@@ -74,6 +75,8 @@ inline constexpr std::size_t piece_size = std::size_t{256} * 1024;
 inline constexpr std::size_t cut_window = std::size_t{64} * 1024;
 inline constexpr std::size_t piece_capacity = piece_size + cut_window;
 inline constexpr std::size_t first_look = std::size_t{4} * 1024;
+// A regular file of fewer pieces is converted on one thread.
+inline constexpr std::size_t shared_file_pieces = 8;
 
 // A pipe narrower than this is read on one thread: a writer that is ahead
 // fills it in many small turns, each of which costs a wake-up on both sides,
@@ -172,10 +175,12 @@ public:
     }
 
     // Whether the input is a regular file too small to share out, which
-    // the one-thread loop takes.
+    // the one-thread loop takes: each slot's first use faults in its pages,
+    // which costs several times the conversion of its piece, and a file of
+    // few pieces gains less than that from the threads.
     static bool small_file(int fd) {
         const parallel_io::InputKind kind = parallel_io::examine_input(fd);
-        return kind.file && kind.left < 2 * parallel_io::piece_size;
+        return kind.file && kind.left < parallel_io::shared_file_pieces * parallel_io::piece_size;
     }
 
 private:

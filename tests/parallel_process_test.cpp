@@ -57,7 +57,7 @@ private:
 };
 
 // Larger than two of the loop's pieces, so that the file is shared out.
-constexpr std::size_t text_size = std::size_t{700} * 1024;
+constexpr std::size_t text_size = std::size_t{2560} * 1024;
 
 std::string draw(Random& random, const std::vector<std::string>& pieces, std::size_t size) {
     std::string text;
