@@ -105,21 +105,28 @@ struct TakenGroups {
 inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken, char*& out_ref) {
     using namespace tables;
     std::uint64_t rest = taken.starts;
+    // Each syllable ends where the next of its group begins, or at its
+    // group's "}": the n-th of these bounds ends the n-th syllable.
+    std::uint64_t bounds = (taken.starts & ~taken.firsts) | taken.ends;
     char* out = out_ref;
     std::uint64_t bad = 0;
     unsigned after = ~0U; // where the plain text before a first syllable begins, less one
     do {
         // Every count here has a bit to find: `rest` holds this syllable's
-        // start, and a syllable is followed by the next or by its group's end.
+        // start, and `bounds` as many bits as `rest`.
         const auto at = static_cast<unsigned>(__builtin_ctzll(rest));
         rest &= rest - 1;
-        const auto next =
-            static_cast<unsigned>(__builtin_ctzll(rest | (taken.ends & (~std::uint64_t{0} << at))));
+        const auto next = static_cast<unsigned>(__builtin_ctzll(bounds));
+        bounds &= bounds - 1;
         // Before a group's first syllable: the plain text since the last group.
         const auto first = static_cast<unsigned>(taken.firsts >> at) & 1U;
         const unsigned plain_from = after + first;
         const unsigned plain_to = at - 4 * first;
-        std::memcpy(out, p + plain_from, 64);
+        // Most plain text between groups is short, and a later syllable of
+        // a group has none: one short copy, the rest only where it is long.
+        std::memcpy(out, p + plain_from, 16);
+        if (plain_to - plain_from > 16)
+            std::memcpy(out + 16, p + plain_from + 16, 48);
         out += plain_to - plain_from;
         after = next;
 

@@ -231,10 +231,8 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     if (((static_cast<std::uint32_t>(bad_low) | static_cast<std::uint32_t>(bad_high) << 8) &
          present) != 0)
         return false;
-    alignas(64) unsigned char utf8[128];
-    _mm512_store_si512(
-        utf8, _mm512_permutex2var_epi8(utf8_low, load_layout(layout.utf8_packed), utf8_high));
-    _mm512_store_si512(utf8 + 64, _mm512_setzero_si512());
+    const __m512i utf8 =
+        _mm512_permutex2var_epi8(utf8_low, load_layout(layout.utf8_packed), utf8_high);
 
     // Each group: the plain text since the last, then its syllables.
     // The groups come in order: each ends at the next "}", and its
@@ -252,7 +250,13 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
         const auto through = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, end)));
         _mm512_storeu_si512(out, _mm512_loadu_si512(p + plain_from));
         out += first - 4 - plain_from;
-        _mm512_storeu_si512(out, _mm512_loadu_si512(utf8 + std::size_t{3} * before));
+        // From the register, not from memory: a load from within a store
+        // just made waits for the store to retire.
+        _mm512_storeu_si512(
+            out,
+            _mm512_maskz_permutexvar_epi8(
+                ~std::uint64_t{0},
+                _mm512_add_epi8(positions, _mm512_set1_epi8(static_cast<char>(3 * before))), utf8));
         out += std::size_t{3} * (through - before);
         plain_from = end + 1;
         before = through;
