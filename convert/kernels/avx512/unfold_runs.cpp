@@ -39,52 +39,12 @@ __mmask64 bytes_are(__m512i bytes, char c) {
     return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
 }
 
-// The kinds of each byte below 0x80 as bits, looked up for all 64 bytes by
-// one permute: each kind's mask is then one test.
-enum ByteKind : unsigned char {
-    letter_kind = 1,
-    vowel_kind = 2,
-    backslash_kind = 4,
-    open_kind = 8,
-    shut_kind = 16,
-    close_kind = 32,
-    stop_kind = 64, // the reader reads as at the start of a text after it
-};
-struct ByteKinds {
-    alignas(64) unsigned char of[128];
-};
-constexpr ByteKinds make_byte_kinds() {
-    ByteKinds kinds{};
-    for (unsigned byte = 0; byte < 128; ++byte) {
-        unsigned kind = 0;
-        if (((byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z') || byte == '\'')
-            kind |= letter_kind;
-        for (const char vowel : {'a', 'e', 'i', 'o', 'u', 'y'})
-            if (byte == static_cast<unsigned char>(vowel))
-                kind |= vowel_kind;
-        if (byte == '\\')
-            kind |= backslash_kind;
-        if (byte == '[' || byte == '<')
-            kind |= open_kind;
-        if (byte == ']' || byte == '>')
-            kind |= shut_kind;
-        if (byte == '}')
-            kind |= close_kind;
-        if ((kind & letter_kind) == 0 && byte != ' ' && byte != '\t' && byte != '\r' &&
-            byte != '\n' && byte != '\\' && byte != '[' && byte != '<' && byte != ']' &&
-            byte != '>' && byte != '{' && byte != '}')
-            kind |= stop_kind;
-        kinds.of[byte] = static_cast<unsigned char>(kind);
-    }
-    return kinds;
-}
-constexpr ByteKinds byte_kinds = make_byte_kinds();
-
 struct Avx512Masks {
     static WindowMasks of(const unsigned char* p) {
         const __m512i bytes = load_64(p);
         const __mmask64 highs = _mm512_movepi8_mask(bytes);
-        // A high byte has no kind: its low seven bits would find one.
+        // The table's first half, by one permute; a high byte has no kind
+        // there, as its low seven bits would find one.
         const __m512i kinds = _mm512_maskz_permutex2var_epi8(
             ~highs, _mm512_load_si512(byte_kinds.of), bytes, _mm512_load_si512(byte_kinds.of + 64));
         const auto kind = [kinds](ByteKind k) {
