@@ -2,7 +2,8 @@
 // hanunfold's paths of the portable kernel. Its window masks read each
 // byte's kinds from the one table (byte_kinds), eight bytes to a word, and
 // gather each kind's bits by one multiply: the compares of unfold_walk.hpp,
-// byte by byte in a word, cost it more than the lookups.
+// byte by byte in a word, cost it more than the lookups. Its skip over plain
+// text needs only the first byte found, which a cheaper compare gives.
 #include "isa/portable.hpp"
 #include "kernel_base.hpp"
 #include "unfold_tables.hpp"
@@ -54,9 +55,36 @@ struct PortableWindowMasks {
     }
 };
 
+// The first byte from `p` on that may begin something, as skip_plain finds
+// it, sixteen bytes at a time: each byte compared by the borrow test for a
+// zero byte, which may mark bytes after the first it marks but never one
+// before it, and that first is all that is asked.
+const unsigned char* skip_plain_portable(const unsigned char* p, const unsigned char* end) {
+    constexpr std::uint64_t low_bits = 0x0101010101010101U;
+    constexpr std::uint64_t top_bits = 0x8080808080808080U;
+    const auto marks = [](std::uint64_t word) {
+        const auto equal = [word](unsigned char byte) {
+            const std::uint64_t differ = word ^ (low_bits * byte);
+            return (differ - low_bits) & ~differ;
+        };
+        return (word | equal('\\') | equal('[') | equal('<')) & top_bits;
+    };
+    while (end - p >= 16) {
+        const std::uint64_t first = marks(load_8(p));
+        const std::uint64_t second = marks(load_8(p + 8));
+        if ((first | second) != 0)
+            return p +
+                   (first != 0 ? std::countr_zero(first) / 8 : 8 + std::countr_zero(second) / 8);
+        p += 16;
+    }
+    while (p < end && !may_begin_something(*p))
+        ++p;
+    return p;
+}
+
 } // namespace
 
-extern const UnfoldPaths portable_unfold_paths = {skip_plain<Portable>,
+extern const UnfoldPaths portable_unfold_paths = {skip_plain_portable,
                                                   put_group_run<PortableWindowMasks>, nullptr};
 
 } // namespace hanfold

@@ -136,6 +136,11 @@ fault portable-window-no-highs test portable "$unfold_group_tests" convert/kerne
 ' \
     ''
 
+fault portable-skip-passes-angle test portable 'Kernels/Unfold*' convert/kernels/portable_unfold.cpp \
+    "portable skip over plain text: a \"<\" is passed over, so a jamo transliteration in angle brackets stays as it is" \
+    "equal('\\\\') | equal('[') | equal('<')) & top_bits;" \
+    "equal('\\\\') | equal('[')) & top_bits;"
+
 fault angle-before-blank-passed test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
     "(byte == '[' ? p[1] != '0' : p[1] != ' ' && p[1] != '[');" \
