@@ -206,14 +206,16 @@ private:
 
     // --- Slots and workers ---
 
-    // A slot that no piece holds without waiting for one, or null. Every
-    // slot is taken once before any is taken again, so that the peak memory
-    // of an input of many pieces is that of all the slots, whatever its size.
+    // A slot that no piece holds without waiting for one, or null: the one
+    // freed last first, whose pages are in already, and an untouched one
+    // only when none is free. The first write to a page costs many times
+    // its conversion, so the threads touch only the slots they keep busy at
+    // once, at most all of them, however long the input.
     Slot* unused_slot() {
-        if (next_unused_ < slot_limit_)
-            return &slots_[next_unused_++];
         if (free_count_ > 0)
             return free_[--free_count_];
+        if (next_unused_ < slot_limit_)
+            return &slots_[next_unused_++];
         return nullptr;
     }
 

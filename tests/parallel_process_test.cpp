@@ -539,9 +539,11 @@ TEST(Threads, FileOffsetEndsAtTheEnd) {
     ::close(null_fd);
 }
 
-// Memory does not grow with the input on many threads either, and stays
-// within 4 MiB and 4 MiB a thread. Measured by time(1): a child started by
-// vfork would count the memory of this process as its own.
+// Memory does not grow with the input on many threads either: it stays
+// within 4 MiB and 4 MiB a thread whatever the input's size (a freed slot is
+// taken again before an untouched one, so a short input may take less).
+// Measured by time(1): a child started by vfork would count the memory of
+// this process as its own.
 TEST(Threads, MemoryStaysFlatWhateverTheInputSize) {
     if (std::string_view(HANFOLD_EMULATOR) != "")
         GTEST_SKIP() << "under an emulator the peak memory is the emulator's";
@@ -565,13 +567,16 @@ TEST(Threads, MemoryStaysFlatWhateverTheInputSize) {
     const long small = peak_kib(std::size_t{8} << 20);
     const long large = peak_kib(std::size_t{64} << 20);
     EXPECT_GT(small, 0);
-    // A sanitizer's allocator keeps freed blocks in quarantine for a while,
-    // so its peak creeps up with the number of pieces: more room there.
-    const long slack_kib = sanitized ? 4096 : 1024;
-    EXPECT_LE(large, small + slack_kib)
-        << "8 MiB: " << small << " KiB, 64 MiB: " << large << " KiB";
-    if (!sanitized) {
-        EXPECT_LE(large, (4 + 4 * 4) * 1024);
+    const std::string sizes =
+        "8 MiB: " + std::to_string(small) + " KiB, 64 MiB: " + std::to_string(large) + " KiB";
+    if (sanitized) {
+        // A sanitizer's shadow and quarantine add to every figure: here the
+        // eight times longer input may add no more than the slots can hold,
+        // far less than a share of the input kept for every piece would.
+        EXPECT_LE(large, small + 16 * 1024) << sizes;
+    } else {
+        EXPECT_LE(small, (4 + 4 * 4) * 1024) << sizes;
+        EXPECT_LE(large, (4 + 4 * 4) * 1024) << sizes;
     }
 }
 
