@@ -88,7 +88,8 @@ struct Rounds {
 template <typename Options, typename Result>
 void expect_rounds_agree(const ReaderUnderTest<Options, Result>& reader, const Rounds& rounds) {
     Random random(rounds.seed);
-    for (int round = 0; round < rounds.count; ++round) {
+    const int count = rounds_run_here(rounds.count);
+    for (int round = 0; round < count; ++round) {
         const std::string input = rounds.input(random, round);
         const Options options = reader.options[random.below(reader.options.size())];
         const std::vector<std::size_t> blocks = rounds.blocks(random);

@@ -446,7 +446,7 @@ TEST(UnfoldRoundTrip, RandomKsTexts) {
     static constexpr std::string_view ascii =
         "etaoinshrdlu ETAOIN0123456789 .,:;=-_()\"/#*'!?@$%^&|~`{>\n\t";
     Random random(8227);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < rounds_run_here(200); ++round) {
         std::string ks;
         std::string expected;
         char32_t before = 0;
@@ -482,7 +482,7 @@ TEST(UnfoldRoundTrip, EverySyllableThroughUhanfold) {
 TEST(UnfoldRoundTrip, RandomUtf8Texts) {
     static constexpr std::string_view ascii = "etaoin ETAOIN0123 .,:;=-_()\"/#*'!?@$%^&|~`{>\n\t";
     Random random(11172);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < rounds_run_here(300); ++round) {
         std::string input;
         std::string expected;
         if (round % 3 == 0)
