@@ -2,6 +2,7 @@
 #include "parallel_filter.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,39 @@ bool readable_now(int fd) {
 
 void seek_to(int fd, std::uint64_t offset) {
     (void)::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+}
+
+namespace {
+
+std::size_t whole_pages(std::size_t bytes, std::size_t page) {
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+bool SlotMemory::map(std::size_t count, std::size_t input, std::size_t output) {
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    const std::size_t page = page_size > 0 ? static_cast<std::size_t>(page_size) : 4096;
+    input_bytes_ = whole_pages(input, page);
+    slot_bytes_ = input_bytes_ + whole_pages(output, page);
+    const std::size_t inside = count * slot_bytes_;
+    void* mapping =
+        ::mmap(nullptr, inside + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return false;
+    if (::mprotect(static_cast<char*>(mapping) + page, inside, PROT_READ | PROT_WRITE) != 0) {
+        ::munmap(mapping, inside + 2 * page);
+        return false;
+    }
+    mapping_ = static_cast<char*>(mapping);
+    mapping_bytes_ = inside + 2 * page;
+    base_ = mapping_ + page;
+    return true;
+}
+
+SlotMemory::~SlotMemory() {
+    if (mapping_ != nullptr)
+        ::munmap(mapping_, mapping_bytes_);
 }
 
 } // namespace hanfold::parallel_io

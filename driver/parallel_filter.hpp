@@ -27,6 +27,7 @@
 #include <new>
 #include <optional>
 #include <pthread.h>
+#include <semaphore.h>
 
 #include "encoding_hint.hpp"
 #include "filter.hpp"
@@ -91,17 +92,29 @@ bool readable_now(int fd);
 // Leaves a file's offset past what the run read, as the one-thread loop does.
 void seek_to(int fd, std::uint64_t offset);
 
-// malloc'd bytes, untouched until written.
-struct Buffer {
-    char* bytes = nullptr;
-    Buffer() = default;
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    ~Buffer() { std::free(bytes); }
-    bool allocate(std::size_t size) {
-        bytes = static_cast<char*>(std::malloc(size));
-        return bytes != nullptr;
-    }
+// The bytes of every slot in one private mapping, made before any thread
+// starts and untouched until written: no thread maps or unmaps while others
+// fault their pages in, and a page of no access at either end stops a
+// stray store.
+class SlotMemory {
+public:
+    SlotMemory() = default;
+    SlotMemory(const SlotMemory&) = delete;
+    SlotMemory& operator=(const SlotMemory&) = delete;
+    ~SlotMemory();
+
+    // Room for `count` slots of `input` and `output` bytes each, made once;
+    // false, and nothing made, when there is no memory for it.
+    bool map(std::size_t count, std::size_t input, std::size_t output);
+    char* input(std::size_t slot) const { return base_ + slot * slot_bytes_; }
+    char* output(std::size_t slot) const { return input(slot) + input_bytes_; }
+
+private:
+    char* mapping_ = nullptr;
+    std::size_t mapping_bytes_ = 0;
+    char* base_ = nullptr;
+    std::size_t input_bytes_ = 0;
+    std::size_t slot_bytes_ = 0;
 };
 
 } // namespace parallel_io
@@ -151,9 +164,9 @@ public:
 
 private:
     struct Slot {
-        parallel_io::Buffer input;  // piece_capacity bytes
-        parallel_io::Buffer output; // piece_output_room(piece_capacity) bytes
-        std::uint64_t offset = 0;   // of its first byte, from where the run began
+        char* input = nullptr;    // piece_capacity bytes
+        char* output = nullptr;   // piece_output_room(piece_capacity) bytes
+        std::uint64_t offset = 0; // of its first byte, from where the run began
         std::size_t size = 0;
         bool read_by_worker = false; // the worker reads its bytes from the file
         bool ends_input = false;     // the input ends with it
@@ -176,15 +189,8 @@ private:
     // slot is taken once before any is taken again, so that the peak memory
     // of an input of many pieces is that of all the slots, whatever its size.
     Slot* unused_slot() {
-        if (next_allocated_ < slot_limit_) {
-            Slot& slot = slots_[next_allocated_];
-            if (slot.input.allocate(parallel_io::piece_capacity) &&
-                slot.output.allocate(piece_output_room<Converter>(parallel_io::piece_capacity))) {
-                ++next_allocated_;
-                return &slot;
-            }
-            slot_limit_ = next_allocated_; // no memory for more
-        }
+        if (next_unused_ < slot_limit_)
+            return &slots_[next_unused_++];
         if (free_count_ > 0)
             return free_[--free_count_];
         return nullptr;
@@ -194,9 +200,26 @@ private:
 
     // Every thread, this one too, claims pieces until none is left.
     void start_claimers() {
-        while (started_ < workers_ &&
-               pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) == 0)
-            ++started_;
+        // Fewer slots when memory is short; with none, this thread converts
+        // the rest alone.
+        while (slot_limit_ > 0 &&
+               !memory_.map(slot_limit_, parallel_io::piece_capacity,
+                            piece_output_room<Converter>(parallel_io::piece_capacity)))
+            slot_limit_ /= 2;
+        for (std::size_t n = 0; n < slot_limit_; ++n) {
+            slots_[n].input = memory_.input(n);
+            slots_[n].output = memory_.output(n);
+        }
+        // Each worker sleeps until all are made: the scheduler may put a
+        // new thread beside a busy one, this one among them, and the two
+        // then share a CPU until its next tick. Woken, each finds an idle CPU.
+        if (slot_limit_ > 0 && sem_init(&gate_, 0, 0) == 0) {
+            while (started_ < workers_ &&
+                   pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) == 0)
+                ++started_;
+            for (unsigned n = 0; n < started_; ++n)
+                sem_post(&gate_);
+        }
         claim_pieces();
     }
 
@@ -207,7 +230,10 @@ private:
     }
 
     static void* work(void* self) {
-        static_cast<ParallelFilter*>(self)->claim_pieces();
+        auto* filter = static_cast<ParallelFilter*>(self);
+        while (sem_wait(&filter->gate_) != 0) { // EINTR alone
+        }
+        filter->claim_pieces();
         return nullptr;
     }
 
@@ -215,7 +241,7 @@ private:
     void convert_piece(Slot& slot, std::optional<Converter>& converter) {
         if (slot.read_by_worker) {
             int error = 0;
-            const std::size_t got = parallel_io::read_at(in_fd_, slot.input.bytes, slot.size,
+            const std::size_t got = parallel_io::read_at(in_fd_, slot.input, slot.size,
                                                          file_start_ + slot.offset, error);
             if (got < slot.size) { // the file ended or failed early: the input ends here
                 slot.size = got;
@@ -227,9 +253,8 @@ private:
         // Its end too, at a cut as at the end of input: what a reader holds
         // back to look ahead (a "<" that may begin a transliteration, say)
         // comes out as the whole text would have it.
-        char* out =
-            converter->finish(converter->convert(slot.input.bytes, slot.size, slot.output.bytes));
-        slot.output_size = static_cast<std::size_t>(out - slot.output.bytes);
+        char* out = converter->finish(converter->convert(slot.input, slot.size, slot.output));
+        slot.output_size = static_cast<std::size_t>(out - slot.output);
         if constexpr (CountsProblems<Converter>)
             slot.problems = {converter->problems(), converter->first_problem_offset()};
     }
@@ -329,11 +354,13 @@ private:
         for (;;) {
             if (slot == nullptr)
                 slot = unused_slot();
-            const bool no_memory = slot == nullptr && next_allocated_ == 0;
+            const bool no_memory = slot_limit_ == 0;
             if (claims_over_.load(std::memory_order_acquire))
                 break;
             if (slot == nullptr && !no_memory) { // the pieces before are written first
-                wait_for_file_change();
+                ++slot_waiters_;
+                pthread_cond_wait(&slot_freed_, &mutex_);
+                --slot_waiters_;
                 continue;
             }
             pthread_mutex_unlock(&mutex_);
@@ -362,11 +389,15 @@ private:
         pthread_mutex_unlock(&mutex_);
     }
 
-    // The mutex is held.
-    void wait_for_file_change() {
-        ++file_waiters_;
-        pthread_cond_wait(&file_changed_, &mutex_);
-        --file_waiters_;
+    // Wakes one thread that waits for a slot, or every one once the claims
+    // are over. The mutex is held.
+    void wake_slot_waiters() {
+        if (slot_waiters_ == 0)
+            return;
+        if (claims_over_.load(std::memory_order_relaxed))
+            pthread_cond_broadcast(&slot_freed_);
+        else
+            pthread_cond_signal(&slot_freed_);
     }
 
     // Gives `slot` the next piece and its ticket; false when the text had
@@ -425,7 +456,7 @@ private:
             int error = 0;
             if (wanted) {
                 pthread_mutex_unlock(&mutex_);
-                if (!filter_io::write_all(out_fd_, slot->output.bytes, slot->output_size))
+                if (!filter_io::write_all(out_fd_, slot->output, slot->output_size))
                     error = errno;
                 pthread_mutex_lock(&mutex_);
             }
@@ -443,8 +474,9 @@ private:
                 claims_over_.store(true, std::memory_order_release);
             release(slot);
             ++write_turn_;
-            if (file_waiters_ > 0)
-                pthread_cond_broadcast(&file_changed_);
+            wake_slot_waiters();
+            if (turn_waiter_)
+                pthread_cond_signal(&all_written_);
         }
         writing_ = false;
     }
@@ -456,8 +488,11 @@ private:
     // thread has anything to do until then.
     void one_thread_from(std::uint64_t offset, const char* read, std::size_t size) {
         pthread_mutex_lock(&mutex_);
-        while (write_turn_ != next_ticket_)
-            wait_for_file_change();
+        while (write_turn_ != next_ticket_) {
+            turn_waiter_ = true;
+            pthread_cond_wait(&all_written_, &mutex_);
+            turn_waiter_ = false;
+        }
         if (!ended_ && write_error_ == 0) {
             begin_one_thread(offset);
             if (stream_) {
@@ -469,8 +504,7 @@ private:
         }
         if (ended_ || write_error_ != 0)
             claims_over_.store(true, std::memory_order_release);
-        if (file_waiters_ > 0)
-            pthread_cond_broadcast(&file_changed_);
+        wake_slot_waiters();
         pthread_mutex_unlock(&mutex_);
     }
 
@@ -516,7 +550,7 @@ private:
     // read was converted on one thread instead. The claim mutex is held.
     bool claim_stream_piece(Slot& slot) {
         using namespace parallel_io;
-        std::memcpy(slot.input.bytes, filter_io::input_buffer() + rest_at_, rest_);
+        std::memcpy(slot.input, filter_io::input_buffer() + rest_at_, rest_);
         std::size_t have = rest_;
         rest_ = 0;
         rest_at_ = 0;
@@ -529,7 +563,7 @@ private:
                 break;
             }
             const ssize_t got =
-                filter_io::read_into(in_fd_, slot.input.bytes + have, piece_capacity - have);
+                filter_io::read_into(in_fd_, slot.input + have, piece_capacity - have);
             if (got <= 0) {
                 if (got < 0)
                     error = errno;
@@ -540,10 +574,10 @@ private:
         }
         std::size_t cut = no_cut;
         if (!waits && !at_end)
-            cut = first_safe_cut(rule_, reinterpret_cast<const unsigned char*>(slot.input.bytes),
-                                 have, piece_size);
+            cut = first_safe_cut(rule_, reinterpret_cast<const unsigned char*>(slot.input), have,
+                                 piece_size);
         if (!at_end && cut == no_cut) { // what is read goes out now
-            one_thread_from(next_offset_, slot.input.bytes, have);
+            one_thread_from(next_offset_, slot.input, have);
             return false;
         }
         slot.offset = next_offset_;
@@ -559,10 +593,10 @@ private:
             slot.ends_input = false;
             slot.read_error = 0;
             rest_ = have - cut;
-            std::memcpy(filter_io::input_buffer(), slot.input.bytes + cut, rest_);
+            std::memcpy(filter_io::input_buffer(), slot.input + cut, rest_);
         }
         if (sample_ != nullptr && !sample_->full())
-            sample_->keep(slot.input.bytes, slot.size);
+            sample_->keep(slot.input, slot.size);
         slot.ticket = next_ticket_++;
         next_offset_ += slot.size;
         return true;
@@ -577,12 +611,14 @@ private:
     InputSample* sample_;
     std::uint64_t file_start_ = 0;
 
+    parallel_io::SlotMemory memory_;
     Slot slots_[max_slots];
-    std::size_t next_allocated_ = 0;
+    std::size_t next_unused_ = 0;
     Slot* free_[max_slots] = {};
     std::size_t free_count_ = 0;
 
     pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
+    sem_t gate_{}; // opened once every worker is made
     pthread_t threads_[max_workers] = {};
     unsigned started_ = 0;
 
@@ -597,8 +633,11 @@ private:
     bool writing_ = false; // under the mutex, as the rest
     std::uint64_t write_turn_ = 0;
     Slot* finished_[max_slots] = {}; // by ticket, until written
-    pthread_cond_t file_changed_ = PTHREAD_COND_INITIALIZER;
-    unsigned file_waiters_ = 0;
+    pthread_cond_t slot_freed_ = PTHREAD_COND_INITIALIZER;
+    unsigned slot_waiters_ = 0;
+    // One thread at most, the claimer, waits until every piece is written.
+    pthread_cond_t all_written_ = PTHREAD_COND_INITIALIZER;
+    bool turn_waiter_ = false;
 
     std::optional<Converter> serial_; // this thread's converter
     std::uint64_t serial_start_ = 0;

@@ -14,6 +14,7 @@
 #include "isa/chunk.hpp"
 #include "kernels/chunk_probes.hpp"
 #include "random.hpp"
+#include "random_texts.hpp"
 
 namespace hanfold::testing {
 namespace {
@@ -23,6 +24,14 @@ std::uint64_t walked_mask(const unsigned char* p) {
     for (int n = 0; n < 64; ++n)
         mask |= std::uint64_t{p[n] >= 0x80} << n;
     return mask;
+}
+
+// Each byte one of `edges` or any byte, even odds.
+template <typename Edges>
+void fill_with_edges(std::vector<unsigned char>& buffer, Random& random, const Edges& edges) {
+    for (auto& byte : buffer)
+        byte = random.below(2) == 0 ? one_of(random, edges)
+                                    : static_cast<unsigned char>(byte_of(random, any_byte));
 }
 
 class ChunkProbe : public KernelSuite {
@@ -41,7 +50,7 @@ TEST_P(ChunkProbe, MaskMatchesAWalk) {
         for (auto& byte : buffer) {
             const bool high = random.below(100) < high_percent;
             byte = random.below(4) == 0
-                       ? edges[random.below(6)]
+                       ? one_of(random, edges)
                        : static_cast<unsigned char>(random.below(128) | (high ? 0x80U : 0U));
         }
         const unsigned char* chunk = buffer.data() + random.below(16);
@@ -66,9 +75,7 @@ TEST_P(ChunkProbe, Utf8ClassesAndScalarsMatchAWalk) {
                                               0xE0, 0xE1, 0xEA, 0xED, 0xEF, 0xF0, 0xFF};
     std::vector<unsigned char> buffer(64 + 2 + 16);
     for (int n = 0; n < 20000; ++n) {
-        for (auto& byte : buffer)
-            byte = random.below(2) == 0 ? edges[random.below(sizeof edges)]
-                                        : static_cast<unsigned char>(random.below(256));
+        fill_with_edges(buffer, random, edges);
         const unsigned char* p = buffer.data() + random.below(16);
         Utf8Classes walked{};
         std::uint16_t walked_scalars[64];
@@ -105,9 +112,7 @@ TEST_P(ChunkProbe, RangesMatchAWalk) {
         const unsigned char edges[] = {
             static_cast<unsigned char>(lowest), static_cast<unsigned char>(highest),
             static_cast<unsigned char>(lowest - 1), static_cast<unsigned char>(highest + 1)};
-        for (auto& byte : buffer)
-            byte = random.below(2) == 0 ? edges[random.below(4)]
-                                        : static_cast<unsigned char>(random.below(256));
+        fill_with_edges(buffer, random, edges);
         const unsigned char* p = buffer.data() + random.below(16);
         std::uint64_t walked = 0;
         for (int k = 0; k < 64; ++k)
@@ -123,7 +128,7 @@ TEST_P(ChunkProbe, RangesMatchAWalk) {
             for (std::size_t k = 0; k < 64; k += 2) {
                 chunk[k] = static_cast<unsigned char>(first.low +
                                                       random.below(first.high - first.low + 1));
-                chunk[k + 1] = static_cast<unsigned char>(0xA1 + random.below(94));
+                chunk[k + 1] = static_cast<unsigned char>(byte_of(random, ks_bytes));
             }
             if (random.below(2) == 0) {
                 const std::size_t at = random.below(64);

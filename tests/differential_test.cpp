@@ -12,6 +12,7 @@
 #include "differential.hpp"
 #include "every_kernel.hpp"
 #include "random.hpp"
+#include "random_texts.hpp"
 #include "reference.hpp"
 
 namespace hanfold::testing {
@@ -22,34 +23,47 @@ enum class Shape { random_bytes, valid_text, stray_bytes, mostly_ascii };
 // Valid text: syllables, symbols, kana, jamo, Hanja and ASCII; stray bytes add
 // lone leads, bytes 80..A0 and FF, NULs and line feeds right after leads.
 std::string make_input(Random& random, Shape shape, std::size_t size) {
-    std::string text;
-    while (text.size() < size) {
-        if (shape == Shape::random_bytes) {
-            text += static_cast<char>(random.next());
-            continue;
-        }
-        const std::size_t pick = random.below(100);
-        const bool ascii_heavy = shape == Shape::mostly_ascii;
-        if (pick < (ascii_heavy ? 80 : 15)) {
-            text += random.byte_in(0x00, 0x7F);
-        } else if (pick < (ascii_heavy ? 90 : 65)) {
-            text += random.byte_in(0xB0, 0xC8); // a syllable
-            text += random.byte_in(0xA1, 0xFE);
-        } else if (pick < (ascii_heavy ? 95 : 85)) {
-            text += random.byte_in(0xA1, 0xAF); // symbols, kana, jamo and what lies between
-            text += random.byte_in(0xA1, 0xFE);
-        } else if (shape != Shape::stray_bytes || pick < 92) {
-            text += random.byte_in(0xCA, 0xFD); // Hanja
-            text += random.byte_in(0xA1, 0xFE);
-        } else {
-            static constexpr char strays[][2] = {{'\xC7', '\n'},   {'\xC7', '\0'},
-                                                 {'\x80', '\x80'}, {'\xA0', '\xFF'},
-                                                 {'\xFF', 'A'},    {'\xB0', '\xA0'}};
-            const auto& stray = strays[random.below(6)];
-            text.append(stray, 1 + random.below(2)); // the lead alone, or with its odd byte
-        }
+    const auto ascii = [](std::string& text, Random& random) {
+        text += byte_of(random, ascii_bytes);
+    };
+    const auto code_of = [](Bytes leads) {
+        return [leads](std::string& text, Random& random) {
+            put_code(text, random, leads);
+        };
+    };
+    const auto stray = [](std::string& text, Random& random) {
+        static constexpr char strays[][2] = {{'\xC7', '\n'},   {'\xC7', '\0'}, {'\x80', '\x80'},
+                                             {'\xA0', '\xFF'}, {'\xFF', 'A'},  {'\xB0', '\xA0'}};
+        const auto& pair = one_of(random, strays);
+        text.append(pair, 1 + random.below(2)); // the lead alone, or with its odd byte
+    };
+    const Piece random_bytes[] = {{1, [](std::string& text, Random& random) {
+                                       text += static_cast<char>(random.next());
+                                   }}};
+    const Piece valid_text[] = {{15, ascii},
+                                {50, code_of(syllable_leads)},
+                                {20, code_of(symbol_leads)},
+                                {15, code_of(hanja_leads)}};
+    const Piece stray_bytes[] = {{15, ascii},
+                                 {50, code_of(syllable_leads)},
+                                 {20, code_of(symbol_leads)},
+                                 {7, code_of(hanja_leads)},
+                                 {8, stray}};
+    const Piece mostly_ascii[] = {{80, ascii},
+                                  {10, code_of(syllable_leads)},
+                                  {5, code_of(symbol_leads)},
+                                  {5, code_of(hanja_leads)}};
+    switch (shape) {
+    case Shape::random_bytes:
+        return text_of_pieces(random, size, random_bytes);
+    case Shape::valid_text:
+        return text_of_pieces(random, size, valid_text);
+    case Shape::stray_bytes:
+        return text_of_pieces(random, size, stray_bytes);
+    case Shape::mostly_ascii:
+        break;
     }
-    return text;
+    return text_of_pieces(random, size, mostly_ascii);
 }
 
 class Differential : public KernelSuite {};
@@ -69,19 +83,15 @@ TEST_P(Differential, RandomInputsInRandomBlocks) {
 // Every pair of bytes alone, at the end of a run of syllables, and between
 // syllables and ASCII, under each policy.
 TEST_P(Differential, EveryTwoByteCode) {
+    const auto reader = ks_reader_of(kernel());
     for (const auto policy : all_policies) {
-        std::string alone;
         std::string between;
         for (unsigned code = 0; code <= 0xFFFF; ++code) {
-            const std::string key = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-            alone = key;
-            ASSERT_EQ(convert_whole(alone, policy, kernel()), reference_convert(alone, policy))
-                << std::hex << code << " " << policy_name(policy);
+            const std::string key = ks_code_text(code);
+            ASSERT_TRUE(agrees(reader, key, policy)) << std::hex << code;
             between += "\xC7\xD1" + key + "\xB1\xDB" + key + "a";
         }
-        ASSERT_EQ(convert_in_blocks(between, policy, {4093}, kernel()),
-                  reference_convert(between, policy))
-            << policy_name(policy);
+        ASSERT_TRUE(agrees(reader, between, policy, {{4093}}));
     }
 }
 

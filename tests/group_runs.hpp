@@ -13,20 +13,10 @@
 #include <cstddef>
 #include <string>
 
-#include "letters.hpp"
 #include "random.hpp"
+#include "random_texts.hpp"
 
 namespace hanfold::testing {
-
-// Syllable codes back to back, `count` of them, any of the 11,172.
-inline std::string random_codes(Random& random, std::size_t count) {
-    std::string codes;
-    for (std::size_t n = 0; n < count; ++n)
-        codes += std::string(tables::initial_letters[random.below(19)]) +
-                 std::string(tables::medial_letters[random.below(21)]) +
-                 std::string(tables::final_letters[random.below(28)]);
-    return codes;
-}
 
 // Syllable codes of two letters, the shortest, `count` of them: a block of
 // the reader holds up to 32.
@@ -34,7 +24,7 @@ inline std::string short_codes(Random& random, std::size_t count) {
     static constexpr const char* codes[] = {"ga", "na", "do", "ru", "mi", "by", "se", "'a", "ji"};
     std::string text;
     for (std::size_t n = 0; n < count; ++n)
-        text += codes[random.below(std::size(codes))];
+        text += one_of(random, codes);
     return text;
 }
 
@@ -89,15 +79,15 @@ inline std::string group_runs_text(Random& random, std::size_t chains) {
         const std::size_t stop_at = random.below(2) == 0 ? random.below(groups) : groups;
         for (std::size_t group = 0; group < groups; ++group) {
             if (group == stop_at)
-                text += stops[random.below(std::size(stops))];
+                text += one_of(random, stops);
             const std::size_t syllables =
                 random.below(8) == 0 ? 12 + random.below(20) : 1 + random.below(6);
             // Now and then more short syllables than one copy of 64 bytes holds.
             text += "\\hg{" +
                     (random.below(10) == 0 ? short_codes(random, 20 + random.below(13))
-                                           : random_codes(random, syllables)) +
+                                           : syllable_codes(random, syllables)) +
                     "}";
-            text += plains[random.below(std::size(plains))];
+            text += one_of(random, plains);
         }
         text += "\n";
     }
@@ -109,14 +99,16 @@ inline std::string group_runs_text(Random& random, std::size_t chains) {
 // with no character or one of fewer bytes of UTF-8, of uppercase digits, cut
 // short, or another piece.
 inline std::string marker_runs_text(Random& random, std::size_t runs) {
-    static constexpr char hex[] = "0123456789abcdef";
-    const auto marker = [](unsigned code) {
-        return std::string("[0x") + hex[code >> 12] + hex[(code >> 8) & 15] +
-               hex[(code >> 4) & 15] + hex[code & 15] + "]";
-    };
-    const std::string stops[] = {marker(0xA5C1), marker(0xA2E6), marker(0xC9A1), marker(0xA1A0),
-                                 "[0xCAA1]",     "[0xcaa1",      "[0xca]",       "\\hg{ga}",
-                                 "[k]",          "\x88\x9f"};
+    const std::string stops[] = {ks_code_marker(0xA5C1),
+                                 ks_code_marker(0xA2E6),
+                                 ks_code_marker(0xC9A1),
+                                 ks_code_marker(0xA1A0),
+                                 "[0xCAA1]",
+                                 "[0xcaa1",
+                                 "[0xca]",
+                                 "\\hg{ga}",
+                                 "[k]",
+                                 "\x88\x9f"};
     std::string text;
     for (std::size_t run = 0; run < runs; ++run) {
         text += std::string(random.below(70), 'w');
@@ -124,11 +116,12 @@ inline std::string marker_runs_text(Random& random, std::size_t runs) {
         const std::size_t stop_at = random.below(2) == 0 ? random.below(count) : count;
         for (std::size_t n = 0; n < count; ++n) {
             if (n == stop_at)
-                text += stops[random.below(std::size(stops))];
+                text += one_of(random, stops);
             // Hanja (CA..FD) mostly, any row now and then.
-            const unsigned lead =
-                random.below(4) == 0 ? 0xA1 + random.below(94) : 0xCA + random.below(0xFE - 0xCA);
-            text += marker(lead << 8 | (0xA1 + random.below(94)));
+            const unsigned lead = static_cast<unsigned char>(
+                byte_of(random, random.below(4) == 0 ? ks_bytes : hanja_leads));
+            text +=
+                ks_code_marker(lead << 8 | static_cast<unsigned char>(byte_of(random, ks_bytes)));
         }
         text += "\n";
     }

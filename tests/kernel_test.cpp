@@ -16,6 +16,7 @@
 #include "kernel_sizes.hpp"
 #include "kernels/kernel.hpp"
 #include "random.hpp"
+#include "random_texts.hpp"
 #include "reference.hpp"
 #include "run_process.hpp"
 #include "utf8_encode.hpp"
@@ -23,13 +24,14 @@
 namespace hanfold::testing {
 namespace {
 
-// Text for the chunk walk: ASCII runs of every length from 0 to 130 between
-// runs of codes, at densities on both sides of the switch between the code
-// walk and the token walk, with unmapped codes, codes whose second byte is
-// ASCII, codes that straddle the end of a chunk, and long runs of Hanja and
-// of syllables.
+// Text for the chunk walk: ASCII runs of every length to two chunks and two
+// bytes between runs of codes, at densities on both sides of the switch
+// between the code walk and the token walk, with unmapped codes, codes whose
+// second byte is ASCII, codes that straddle the end of a chunk, and long runs
+// of Hanja and of syllables.
 std::string make_kernel_input(Random& random, std::size_t size) {
-    const std::size_t longest_ascii = random.below(3) == 0 ? 130 : 1 + random.below(12);
+    const std::size_t longest_ascii =
+        random.below(3) == 0 ? 2 * chunk_size + 2 : 1 + random.below(12);
     std::string text;
     while (text.size() < size) {
         if (random.below(4) == 0) {
@@ -39,33 +41,32 @@ std::string make_kernel_input(Random& random, std::size_t size) {
                 {'\xC9', '\xA1'}, {'\xFE', '\xA1'}, {'\xCA', '\xA0'}, {'\xFD', '\xFF'},
                 {'\xB0', '\xA1'}, {'\xCA', '\x41'}, {'\xAF', '\xFE'}, {'\xB0', '\xA0'},
                 {'\xC8', '\xFF'}, {'\xA4', '\xA1'}, {'\xC8', '\xFE'}, {'\xCA', '\xA1'}};
-            const bool hanja = random.below(2) == 0;
+            const Bytes leads = random.below(2) == 0 ? hanja_leads : syllable_leads;
             for (std::size_t n = random.below(90); n > 0; --n) {
-                if (random.below(40) == 0) {
-                    text.append(intruders[random.below(std::size(intruders))], 2);
-                } else {
-                    text += hanja ? random.byte_in(0xCA, 0xFD) : random.byte_in(0xB0, 0xC8);
-                    text += random.byte_in(0xA1, 0xFE);
-                }
+                if (random.below(40) == 0)
+                    text.append(one_of(random, intruders), 2);
+                else
+                    put_code(text, random, leads);
             }
         }
-        for (std::size_t n = random.below(longest_ascii + 1); n > 0; --n)
-            text += random.byte_in(0x00, 0x7F);
-        for (std::size_t n = random.below(8); n > 0; --n) {
-            const std::size_t pick = random.below(20);
-            if (pick < 12) {
-                text += random.byte_in(0xB0, 0xC8);
-            } else if (pick < 15) {
-                text += random.byte_in(0xA1, 0xAF);
-            } else if (pick < 18) {
-                text += random.byte_in(0xCA, 0xFD);
-            } else {
-                text += random.byte_in(0x80, 0xFF); // with any second byte
-                text += random.byte_in(0x00, 0xFF);
-                continue;
-            }
-            text += random.byte_in(0xA1, 0xFE);
-        }
+        put_bytes(text, random, random.below(longest_ascii + 1), ascii_bytes);
+        const Piece codes[] = {{12,
+                                [](std::string& text, Random& random) {
+                                    put_code(text, random, syllable_leads);
+                                }},
+                               {3,
+                                [](std::string& text, Random& random) {
+                                    put_code(text, random, symbol_leads);
+                                }},
+                               {3,
+                                [](std::string& text, Random& random) {
+                                    put_code(text, random, hanja_leads);
+                                }},
+                               {2, [](std::string& text, Random& random) {
+                                    put_code(text, random, high_bytes,
+                                             any_byte); // with any second byte
+                                }}};
+        text += text_of_pieces(random, 2 * random.below(8), codes); // 0 to 7 codes
     }
     return text;
 }
@@ -85,9 +86,7 @@ TEST_P(EveryKernel, EveryBlockLengthAroundTheMargin) {
     Random random(7);
     const std::string text = make_kernel_input(random, 4 * ks_kernel_margin);
     for (std::size_t size = 1; size <= 3 * ks_kernel_margin; ++size) {
-        const std::string input = text.substr(0, size);
-        ASSERT_EQ(convert_in_blocks(input, Unmapped::marker, {size}, kernel()),
-                  reference_convert(input, Unmapped::marker))
+        ASSERT_TRUE(agrees(ks_reader_of(kernel()), text.substr(0, size), Unmapped::marker))
             << "size " << size;
     }
 }
@@ -115,11 +114,11 @@ const CodeKind code_kinds[] = {
 
 const std::string syllable = "\xB0\xA1";
 
-// Blocks that each end at a different distance from the kernel's margin and
+// BlockSizes that each end at a different distance from the kernel's margin and
 // a segment: one block for the whole text, and blocks of about one segment
 // and the margin, or three chunks, repeated.
-std::vector<std::vector<std::size_t>> feeds_for(std::size_t size) {
-    std::vector<std::vector<std::size_t>> feeds = {{size}};
+std::vector<BlockSizes> feeds_for(std::size_t size) {
+    std::vector<BlockSizes> feeds = {{size}};
     for (const std::size_t around : {segment_size + ks_kernel_margin, 3 * chunk_size})
         for (std::size_t block = around - 2; block <= around + 2; ++block)
             feeds.push_back({block});
@@ -129,17 +128,10 @@ std::vector<std::vector<std::size_t>> feeds_for(std::size_t size) {
 // Every kernel that runs here writes what the reference writes, under every
 // policy and for every feed.
 ::testing::AssertionResult kernels_agree(const std::string& input,
-                                         const std::vector<std::vector<std::size_t>>& feeds) {
-    for (const auto policy : all_policies) {
-        const std::string expected = reference_convert(input, policy);
-        for (const Kernel* kernel : kernels_that_run_here())
-            for (const auto& blocks : feeds) {
-                if (convert_in_blocks(input, policy, blocks, *kernel) != expected)
-                    return ::testing::AssertionFailure()
-                           << kernel->name << " differs from the reference under policy "
-                           << policy_name(policy) << " in blocks of " << blocks.front();
-            }
-    }
+                                         const std::vector<BlockSizes>& feeds) {
+    for (const Kernel* kernel : kernels_that_run_here())
+        if (auto result = agrees_under_every_option(ks_reader_of(*kernel), input, feeds); !result)
+            return result << " (kernel " << kernel->name << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -318,9 +310,9 @@ std::string make_utf8_prose(Random& random, std::size_t size) {
     std::string text;
     while (text.size() < size) {
         for (std::size_t n = 1 + random.below(6); n > 0; --n)
-            text += utf8(0xAC00 + static_cast<char32_t>(random.below(11172)));
+            text += utf8_syllable(random);
         if (random.below(10) == 0)
-            text += utf8(others[random.below(std::size(others))]);
+            text += utf8(one_of(random, others));
         text.append(random.below(3), ' ');
     }
     return text;

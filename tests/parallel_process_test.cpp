@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -347,6 +349,159 @@ TEST(Threads, ReaderExitingEarlyWithSigpipeIgnoredIsAWriteError) {
     const EarlyReader result = run_with_early_reader(true);
     EXPECT_EQ(result.exit.exit_status, 1);
     EXPECT_EQ(result.err, "write error: Broken pipe\n");
+}
+
+// Waits up to a minute for `pid` to end; a program that is still running
+// then has a thread left behind: it is killed.
+std::optional<Exit> wait_at_most_a_minute(int pid) {
+    for (int waited = 0; waited < 6000; ++waited) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            Exit exit;
+            if (WIFEXITED(status))
+                exit.exit_status = WEXITSTATUS(status);
+            if (WIFSIGNALED(status))
+                exit.signal = WTERMSIG(status);
+            return exit;
+        }
+        if (ended < 0)
+            throw std::runtime_error("waitpid failed");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    (void)wait_for(pid);
+    return std::nullopt;
+}
+
+struct ClosedMidStream {
+    std::optional<Exit> exit; // none when it did not end
+    std::string err;
+    std::string out; // what the reader took before it closed
+};
+
+// hanfold reads a pipe that a thread fills as fast as hanfold reads it, with
+// `text` again and again up to `size` bytes, and then holds open; the reader
+// of its output takes `taken` bytes, pieces in flight by then, and closes.
+ClosedMidStream close_output_mid_stream(const char* threads, bool ignore_sigpipe,
+                                        const std::string& text, std::size_t size,
+                                        std::size_t taken) {
+    const ThreadsVariable count(threads);
+    const TempFile errors;
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make the pipes");
+    ::fcntl(in[1], F_SETPIPE_SZ, 1 << 20);
+    const int err_fd = ::open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+    if (err_fd < 0)
+        throw std::runtime_error("cannot open the error file");
+    const int pid = spawn_hanfold(in[0], out[1], err_fd, ignore_sigpipe);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err_fd);
+    std::atomic<bool> ended{false};
+    std::thread writer([fd = in[1], &text, size, &ended] {
+        // EPIPE, once hanfold has gone, ends the writing, not this process.
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+        bool open = true;
+        for (std::size_t sent = 0; open && sent < size; sent += text.size()) {
+            for (std::size_t done = 0; open && done < text.size();) {
+                const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+                open = wrote > 0;
+                done += open ? static_cast<std::size_t>(wrote) : 0;
+            }
+        }
+        // A thread that waits for more input waits as long as this does.
+        while (open && !ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(fd);
+    });
+    ClosedMidStream result;
+    char buffer[65536];
+    while (result.out.size() < taken) {
+        const ssize_t read = ::read(out[0], buffer, sizeof buffer);
+        if (read <= 0)
+            break;
+        result.out.append(buffer, static_cast<std::size_t>(read));
+    }
+    ::close(out[0]);
+    result.exit = wait_at_most_a_minute(pid);
+    ended = true;
+    writer.join();
+    result.err = errors.read();
+    return result;
+}
+
+// A closed output once pieces are claimed from a stream ends the run as it
+// ends one thread's: by SIGPIPE, or with SIGPIPE ignored by one message and
+// status 1; what came out before is the text's own beginning, in order;
+// and the program ends, no thread waiting on the input held open.
+TEST(Threads, OutputClosedWhilePiecesAreClaimedFromAStream) {
+    const std::string text = ks_lines(std::size_t{1} << 20);
+    const std::size_t taken = std::size_t{4} << 20;
+    std::string whole;
+    {
+        const ThreadsVariable one("1");
+        std::string input;
+        while (input.size() < 2 * taken)
+            input += text;
+        whole = run_hanfold({}, {.input = input}).out;
+    }
+    ASSERT_GT(whole.size(), taken);
+    for (const bool ignore_sigpipe : {false, true}) {
+        for (const char* threads : {"1", "2", "8"}) {
+            SCOPED_TRACE(std::string(threads) + " threads, SIGPIPE " +
+                         (ignore_sigpipe ? "ignored" : "by default"));
+            const ClosedMidStream run =
+                close_output_mid_stream(threads, ignore_sigpipe, text, 4 * taken, taken);
+            ASSERT_TRUE(run.exit.has_value()) << "still running a minute after the reader closed";
+            if (ignore_sigpipe) {
+                EXPECT_EQ(run.exit->exit_status, 1);
+                EXPECT_EQ(run.err, "write error: Broken pipe\n");
+            } else {
+                EXPECT_EQ(run.exit->signal, SIGPIPE);
+                EXPECT_EQ(run.err, "");
+            }
+            EXPECT_GE(run.out.size(), taken);
+            EXPECT_TRUE(whole.compare(0, run.out.size(), run.out) == 0)
+                << "the output before the failure is not the text's beginning";
+        }
+    }
+}
+
+// Under a limit of its address space the loop takes fewer slots, or fewer
+// threads, or converts alone: from the tightest limit to a loose one, the
+// output is one thread's.
+TEST(Threads, ShortOfMemoryWritesWhatOneThreadWrites) {
+    if (sanitized)
+        GTEST_SKIP() << "a sanitizer reserves more address space than any limit here";
+    if (std::string_view(HANFOLD_EMULATOR) != "")
+        GTEST_SKIP() << "under an emulator the address space is the emulator's";
+    const TempFile input(ks_text());
+    std::string one;
+    {
+        const ThreadsVariable threads("1");
+        const Outcome outcome = run_hanfold({}, {.stdin_path = input.path()});
+        ASSERT_EQ(outcome.exit_status, 0) << outcome.err;
+        one = outcome.out;
+    }
+    for (const char* limit_kib : {"10000", "16000", "30000", "60000", "100000"}) {
+        for (const char* count : {"8", "256"}) {
+            SCOPED_TRACE(std::string(limit_kib) + " KiB, " + count + " threads");
+            const ThreadsVariable threads(count);
+            const Outcome outcome = run_program(
+                "/bin/sh",
+                {"-c", std::string("ulimit -v ") + limit_kib + R"( && exec "$0")", HANFOLD_BINARY},
+                {.stdin_path = input.path()});
+            EXPECT_EQ(outcome.exit_status, 0);
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_TRUE(outcome.out == one);
+        }
+    }
 }
 
 // The file's offset ends past what was read, as one thread leaves it, for a

@@ -10,22 +10,21 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert_helpers.hpp"
 #include "differential.hpp"
 #include "every_kernel.hpp"
+#include "kernel_sizes.hpp"
 #include "kernels/kernel.hpp"
+#include "letters.hpp"
 #include "random.hpp"
+#include "random_texts.hpp"
 #include "reference.hpp"
 
 namespace hanfold::testing {
 namespace {
-
-void put_syllable(std::string& text, std::size_t n) {
-    text += static_cast<char>(0xB0 + n / 94);
-    text += static_cast<char>(0xA1 + n % 94);
-}
 
 // Codes that are no syllable, or that lie just outside the syllables' rows.
 constexpr char intruders[][2] = {
@@ -42,12 +41,12 @@ std::string make_prose(Random& random, std::size_t size, std::size_t longest,
     std::string text;
     while (text.size() < size) {
         for (std::size_t n = 1 + random.below(longest); n > 0; --n)
-            put_syllable(text, random.below(2350));
+            put_ks_syllable(text, random.below(tables::ks_syllable_count));
         if (intruder_every != 0 && random.below(intruder_every) == 0)
-            text.append(intruders[random.below(std::size(intruders))], 2);
+            text.append(one_of(random, intruders), 2);
         if (random.below(200) == 0)
             text += '\0';
-        text += gaps[random.below(std::size(gaps))];
+        text += one_of(random, gaps);
     }
     return text;
 }
@@ -64,7 +63,7 @@ TEST_P(SyllablePath, ProseWithRareIntruders) {
                  random.below(3) == 0 ? 0 : std::size_t{2} << random.below(8);
              return make_prose(random, 1 + random.below(4000), longest, intruder_every);
          },
-         BlockMix{3, 4, 130, ks_kernel_margin + 1, 2000}});
+         BlockMix{3, 4, 2 * chunk_size + 2, ks_kernel_margin + 1, 2000}});
 }
 
 // One piece of text at every shift within a chunk, so that each of its edges
@@ -78,17 +77,14 @@ TEST_P(SyllablePath, EveryEdgeAtEveryPlaceOfAChunk) {
         pieces.emplace_back(intruder, 2);
     std::string long_word;
     for (std::size_t n = 0; n < 45; ++n)
-        put_syllable(long_word, (n * 37) % 2350);
+        put_ks_syllable(long_word, (n * 37) % tables::ks_syllable_count);
     pieces.push_back(long_word);
     for (const std::string& piece : pieces) {
-        for (std::size_t shift = 0; shift < 66; ++shift) {
-            const std::string input =
-                prose.substr(0, 128 + shift) + piece + prose.substr(128 + shift);
-            for (const Unmapped policy : all_policies) {
-                ASSERT_EQ(convert_whole(input, policy, kernel()), reference_convert(input, policy))
-                    << "shift " << shift << ", piece of " << piece.size() << " bytes, policy "
-                    << policy_name(policy);
-            }
+        for (std::size_t shift = 0; shift < chunk_size + 2; ++shift) {
+            const std::string input = prose.substr(0, 2 * chunk_size + shift) + piece +
+                                      prose.substr(2 * chunk_size + shift);
+            ASSERT_TRUE(agrees_under_every_option(ks_reader_of(kernel()), input))
+                << "shift " << shift << ", piece of " << piece.size() << " bytes";
         }
     }
 }
@@ -101,20 +97,19 @@ TEST_P(SyllablePath, EverySyllableOfTheBlock) {
     const struct {
         std::size_t word;
         std::size_t lead_in;
-    } cases[] = {{3, 0}, {2350, 0}, {2350, 1}};
+    } cases[] = {{3, 0}, {tables::ks_syllable_count, 0}, {tables::ks_syllable_count, 1}};
     for (const auto& [word, lead_in] : cases) {
         std::string input;
         for (std::size_t n = 0; n < lead_in; ++n)
-            put_syllable(input, n);
-        for (std::size_t n = 0; n < 2350; ++n) {
-            put_syllable(input, n);
+            put_ks_syllable(input, n);
+        for (std::size_t n = 0; n < tables::ks_syllable_count; ++n) {
+            put_ks_syllable(input, n);
             if (n % word == word - 1)
                 input += ' ';
         }
-        for (const std::size_t block : {input.size(), std::size_t{1000}, std::size_t{129}})
-            ASSERT_EQ(convert_in_blocks(input, Unmapped::marker, {block}, kernel()),
-                      reference_convert(input, Unmapped::marker))
-                << "words of " << word << " after " << lead_in << ", blocks of " << block;
+        ASSERT_TRUE(
+            agrees(ks_reader_of(kernel()), input, Unmapped::marker, {whole_input, {1000}, {129}}))
+            << "words of " << word << " after " << lead_in;
     }
 }
 
@@ -138,17 +133,14 @@ TEST_P(SyllablePath, EverySyllableOfTheBlockInSparseText) {
     };
     for (const auto& [name, before, after] : contexts) {
         std::string input;
-        for (std::size_t n = 0; n < 2350; ++n) {
+        for (std::size_t n = 0; n < tables::ks_syllable_count; ++n) {
             input += before;
-            put_syllable(input, n);
+            put_ks_syllable(input, n);
             input += after;
             input.append(1 + n % 13, 'a');
         }
-        for (const Unmapped policy : all_policies)
-            for (const std::size_t block : {input.size(), std::size_t{1500}})
-                ASSERT_EQ(convert_in_blocks(input, policy, {block}, kernel()),
-                          reference_convert(input, policy))
-                    << name << ", policy " << policy_name(policy) << ", blocks of " << block;
+        ASSERT_TRUE(agrees_under_every_option(ks_reader_of(kernel()), input, {whole_input, {1500}}))
+            << name;
     }
 }
 
@@ -157,21 +149,25 @@ TEST_P(SyllablePath, EverySyllableOfTheBlockInSparseText) {
 // each run closes a group or follows a closed one at every place of a chunk
 // and a segment.
 TEST_P(SyllablePath, AsciiRunsOfEveryLengthInSparseText) {
-    Random random(140);
-    for (std::size_t run = 0; run <= 140; ++run) {
-        std::string input;
-        while (input.size() < 3000) {
-            for (std::size_t n = 1 + random.below(3); n > 0; --n)
-                put_syllable(input, random.below(2350));
-            if (random.below(4) == 0)
-                input.append(intruders[random.below(std::size(intruders))], 2);
-            input.append(run, " ab\n"[random.below(4)]);
-        }
-        for (const Unmapped policy : all_policies)
-            ASSERT_EQ(convert_in_blocks(input, policy, {input.size()}, kernel()),
-                      reference_convert(input, policy))
-                << "runs of " << run << ", policy " << policy_name(policy);
-    }
+    expect_rounds_agree(ks_reader_of(kernel()),
+                        {.seed = 140,
+                         .count = 141,
+                         .input =
+                             [](Random& random, int run) {
+                                 std::string input;
+                                 while (input.size() < 3000) {
+                                     for (std::size_t n = 1 + random.below(3); n > 0; --n)
+                                         put_ks_syllable(input,
+                                                         random.below(tables::ks_syllable_count));
+                                     if (random.below(4) == 0)
+                                         input.append(one_of(random, intruders), 2);
+                                     input.append(static_cast<std::size_t>(run),
+                                                  one_of(random, std::string_view(" ab\n")));
+                                 }
+                                 return input;
+                             },
+                         .blocks = [](Random&) { return whole_input; },
+                         .every_option = true});
 }
 
 // Sparse text, words of one to three syllables between single spaces and
@@ -184,12 +180,13 @@ TEST_P(SyllablePath, EveryKindOfChunkAfterSparseText) {
     std::string sparse;
     while (sparse.size() < 700) {
         for (std::size_t n = 1 + random.below(3); n > 0; --n)
-            put_syllable(sparse, random.below(2350));
-        sparse.append(random.below(3) == 0 ? 1 + random.below(12) : 1, " ab"[random.below(3)]);
+            put_ks_syllable(sparse, random.below(tables::ks_syllable_count));
+        sparse.append(random.below(3) == 0 ? 1 + random.below(12) : 1,
+                      one_of(random, std::string_view(" ab")));
     }
     std::string word_of_40;
     for (std::size_t n = 0; n < 40; ++n)
-        put_syllable(word_of_40, (n * 53) % 2350);
+        put_ks_syllable(word_of_40, (n * 53) % tables::ks_syllable_count);
     std::string hanja;
     for (std::size_t n = 0; n < 40; ++n)
         hanja += "\xCA\xA1";
@@ -197,13 +194,11 @@ TEST_P(SyllablePath, EveryKindOfChunkAfterSparseText) {
                                   word_of_40,           hanja,
                                   "\xA1\xA4\xA4\xA1",   std::string(1, '\0') + "}"};
     for (const std::string& piece : pieces) {
-        for (std::size_t shift = 0; shift < 130; ++shift) {
-            const std::string input = sparse.substr(0, 192 + shift) + piece + sparse.substr(192);
-            for (const Unmapped policy : all_policies) {
-                ASSERT_EQ(convert_whole(input, policy, kernel()), reference_convert(input, policy))
-                    << "shift " << shift << ", piece of " << piece.size() << " bytes, policy "
-                    << policy_name(policy);
-            }
+        for (std::size_t shift = 0; shift < 2 * chunk_size + 2; ++shift) {
+            const std::string input =
+                sparse.substr(0, 3 * chunk_size + shift) + piece + sparse.substr(3 * chunk_size);
+            ASSERT_TRUE(agrees_under_every_option(ks_reader_of(kernel()), input))
+                << "shift " << shift << ", piece of " << piece.size() << " bytes";
         }
     }
 }

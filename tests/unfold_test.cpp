@@ -4,12 +4,16 @@
 // uhanfold.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert_helpers.hpp"
@@ -17,9 +21,11 @@
 #include "every_kernel.hpp"
 #include "group_runs.hpp"
 #include "iconv_text.hpp"
+#include "kernel_sizes.hpp"
 #include "ks_unicode.hpp"
 #include "letters.hpp"
 #include "random.hpp"
+#include "random_texts.hpp"
 #include "reference_unfold.hpp"
 #include "unfold_tables.hpp"
 #include "utf8_encode.hpp"
@@ -124,7 +130,7 @@ std::string random_tarnel(Random& random, std::size_t pieces) {
         if (random.below(10) == 0)
             text += static_cast<char>(random.next());
         else
-            text += kinds[random.below(kinds.size())];
+            text += one_of(random, kinds);
     }
     return text;
 }
@@ -148,6 +154,14 @@ std::vector<UnfoldRun> unfold_runs() {
     }
     return runs;
 }
+
+// Every set of options at the default group limit.
+const std::vector<UnfoldRun> default_limit_runs = [] {
+    std::vector<UnfoldRun> runs;
+    for (const auto options : all_unfold_options)
+        runs.push_back({options, TarnelReader::default_group_limit});
+    return runs;
+}();
 
 std::string unfold_run_name(UnfoldRun run) {
     return "keep_jamo " + std::to_string(run.options.keep_jamo) + ", keep_markers " +
@@ -180,8 +194,8 @@ TEST_P(UnfoldRandomTexts, InRandomBlocks) {
          .input = [](Random& random, int) { return random_tarnel(random, 1 + random.below(120)); },
          .blocks =
              [](Random& random) {
-                 return std::vector<std::size_t>{1 + random.below(7), 1 + random.below(40),
-                                                 1 + random.below(300)};
+                 return BlockSizes{1 + random.below(7), 1 + random.below(40),
+                                   1 + random.below(300)};
              }});
 }
 
@@ -197,50 +211,41 @@ TEST(UnfoldDifferential, GroupsOfEveryLengthAndEveryKsMarker) {
     for (std::size_t length = 0; length <= 70; ++length)
         for (int n = 0; n < 12; ++n) {
             std::string letters;
-            if (n % 2 == 0) {
-                while (letters.size() < length)
-                    letters += std::string(tables::initial_letters[random.below(19)]) +
-                               std::string(tables::medial_letters[random.below(21)]) +
-                               std::string(tables::final_letters[random.below(28)]);
-            } else {
-                while (letters.size() < length)
-                    letters += alphabet[random.below(alphabet.size())];
+            while (letters.size() < length) {
+                if (n % 2 == 0)
+                    letters += syllable_code(random);
+                else
+                    letters += one_of(random, alphabet);
             }
             input += "\\hg{" + letters + (n % 3 == 2 ? " " : "}") + (n % 4 == 0 ? "" : " x");
         }
-    for (const auto options : all_unfold_options)
-        for (const std::vector<std::size_t>& blocks :
-             std::vector<std::vector<std::size_t>>{{input.size()}, {17, 61}, {1000, 3}})
-            ASSERT_EQ(unfold_in_blocks(input, options, blocks), reference_unfold(input, options));
+    const auto reader = tarnel_reader_of(default_kernel(), default_limit_runs);
+    EXPECT_TRUE(agrees_under_every_option(reader, input, {whole_input, {17, 61}, {1000, 3}}));
 
-    static constexpr char hex[] = "0123456789abcdef";
     std::string markers;
     for (unsigned code = 0; code <= 0xFFFF; ++code)
-        markers += std::string("[0x") + hex[code >> 12] + hex[(code >> 8) & 15] +
-                   hex[(code >> 4) & 15] + hex[code & 15] + "]";
-    for (const auto options : {UnfoldOptions{}, keep_markers})
-        EXPECT_EQ(unfold_whole(markers, options), reference_unfold(markers, options));
+        markers += ks_code_marker(code);
+    EXPECT_TRUE(agrees_under_every_option(reader, markers));
 }
 
 // Runs of groups read a window at a time, under each kernel's paths: the
 // AVX-512 ones, the baseline's and the plain C++ masks.
 class UnfoldGroupRuns : public KernelSuite {
 protected:
-    // A text of `rounds` runs made by `make_text`, against the reference with
-    // every option set, whole and in blocks that cut the windows.
-    template <typename MakeText>
-    static void expect_runs_as_reference(std::uint64_t seed, int rounds, MakeText make_text) {
-        Random random(seed);
-        for (int round = 0; round < rounds; ++round) {
-            const std::string input = make_text(random);
-            for (const auto options : all_unfold_options)
-                for (const std::vector<std::size_t>& blocks : std::vector<std::vector<std::size_t>>{
-                         {input.size()}, {64, 1}, {127, 129, 200}, {1 + random.below(300)}})
-                    ASSERT_EQ(unfold_in_blocks(input, options, blocks,
-                                               TarnelReader::default_group_limit, kernel()),
-                              reference_unfold(input, options))
-                        << "round " << round;
-        }
+    static auto reader() { return tarnel_reader_of(kernel(), default_limit_runs); }
+
+    // Texts made by `make_text`, against the reference under every set of
+    // options, whole and in blocks that cut the windows.
+    static Rounds runs_of(std::uint64_t seed, int count,
+                          std::function<std::string(Random&)> make_text) {
+        return {.seed = seed,
+                .count = count,
+                .input = [make_text](Random& random, int) { return make_text(random); },
+                .blocks = [](Random& random) { return BlockSizes{1 + random.below(300)}; },
+                .every_option = true,
+                .fixed_feeds = {whole_input,
+                                {chunk_size, 1},
+                                {2 * chunk_size - 1, 2 * chunk_size + 1, 200}}};
     }
 };
 
@@ -248,22 +253,24 @@ protected:
 // one past a copy, groups of more syllables than a window reads at once, and
 // pieces that end a run.
 TEST_P(UnfoldGroupRuns, ChainsAtEveryPlaceOfAWindow) {
-    expect_runs_as_reference(6464, 8, [](Random& random) { return group_runs_text(random, 60); });
+    expect_rounds_agree(
+        reader(), runs_of(6464, 8, [](Random& random) { return group_runs_text(random, 60); }));
 }
 
 // Runs of markers, which the vector reader takes eight at a time.
 TEST_P(UnfoldGroupRuns, MarkerRunsAtEveryPlaceOfAWindow) {
-    expect_runs_as_reference(8227, 6, [](Random& random) { return marker_runs_text(random, 50); });
+    expect_rounds_agree(
+        reader(), runs_of(8227, 6, [](Random& random) { return marker_runs_text(random, 50); }));
 }
 
 // Each cut of a chain of groups: the window ends where the block does.
 TEST_P(UnfoldGroupRuns, EveryCutOfAChain) {
     Random random(128);
-    std::string chain = "\\hg{" + random_codes(random, 3) + "} ";
+    std::string chain = "\\hg{" + syllable_codes(random, 3) + "} ";
     for (int group = 0; group < 14; ++group)
-        chain += "\\hg{" + random_codes(random, 1 + random.below(5)) + "}" +
+        chain += "\\hg{" + syllable_codes(random, 1 + random.below(5)) + "}" +
                  (group % 3 == 0 ? ", " : " ");
-    chain += "\\hg{" + random_codes(random, 20) + "}\\hg{an} \\hg{ga}.";
+    chain += "\\hg{" + syllable_codes(random, 20) + "}\\hg{an} \\hg{ga}.";
     const Unfolded expected = reference_unfold(chain, {});
     EXPECT_EQ(unfold_whole(chain, {}, kernel()), expected);
     expect_same_at_every_cut(chain, {}, TarnelReader::default_group_limit, kernel());
@@ -282,9 +289,7 @@ TEST_P(UnfoldGroupRuns, PiecesInPlainTextAtEveryPlace) {
             const std::string input = "\\hg{han} " + std::string(before, 'y') + piece +
                                       "\\hg{gyr}, \\hg{hangyr} " + std::string(70, 'z') +
                                       "\\hg{han}.";
-            for (const auto options : all_unfold_options)
-                ASSERT_EQ(unfold_whole(input, options, kernel()), reference_unfold(input, options))
-                    << input;
+            ASSERT_TRUE(agrees_under_every_option(reader(), input)) << input;
         }
 }
 
@@ -309,10 +314,7 @@ TEST_P(UnfoldGroupRuns, PiecesAfterPlainTextWithNoGroup) {
             for (std::size_t before = 0; before < 140; ++before) {
                 const std::string input = "\\hg{han}" + filler.substr(0, before) + piece +
                                           "\\hg{gyr}, \\hg{hangyr}." + filler + "\\hg{han}.";
-                for (const auto options : all_unfold_options)
-                    ASSERT_EQ(unfold_whole(input, options, kernel()),
-                              reference_unfold(input, options))
-                        << input;
+                ASSERT_TRUE(agrees_under_every_option(reader(), input)) << input;
             }
 }
 
@@ -336,9 +338,7 @@ TEST_P(UnfoldGroupRuns, MarkerOfNoCodeAmongEight) {
         EXPECT_EQ(unfold_whole(input, {}, kernel()),
                   (Unfolded{"x" + good_text + bad + good_text + utf8(0xAC00)}))
             << bad;
-        for (const auto options : all_unfold_options)
-            EXPECT_EQ(unfold_whole(input, options, kernel()), reference_unfold(input, options))
-                << bad;
+        EXPECT_TRUE(agrees_under_every_option(reader(), input)) << bad;
     }
 }
 
@@ -394,10 +394,6 @@ HANFOLD_ON_EVERY_KERNEL(UnfoldBadLeads);
 
 // ---- Round trips --------------------------------------------------------------------
 
-std::string ks_code_text(unsigned code) {
-    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-}
-
 bool is_ascii_letter_or_digit(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -438,33 +434,81 @@ TEST(UnfoldRoundTrip, EveryKsCharacterAloneAndBetweenOthers) {
     EXPECT_EQ(unfold_whole(convert_whole("\xCA\xA1", Unmapped::geta)).text, geta.value_or(""));
 }
 
-// Random KS text of every kind of code, with ASCII that looks like none of
-// the things read back and holds no markup.
-TEST(UnfoldRoundTrip, RandomKsTexts) {
-    if (!iconv_text("a", "EUC-KR", "UTF-8"))
-        GTEST_SKIP() << "iconv has no EUC-KR";
-    static constexpr std::string_view ascii =
-        "etaoinshrdlu ETAOIN0123456789 .,:;=-_()\"/#*'!?@$%^&|~`{>\n\t";
-    Random random(8227);
-    for (int round = 0; round < rounds_run_here(200); ++round) {
-        std::string ks;
-        std::string expected;
-        char32_t before = 0;
-        for (std::size_t n = random.below(400); n > 0; --n) {
-            const std::size_t pick = random.below(10);
-            if (pick < 3) {
-                before = static_cast<unsigned char>(ascii[random.below(ascii.size())]);
-                ks += static_cast<char>(before);
-                expected += static_cast<char>(before);
-            } else {
-                const auto& pair = tables::ks_unicode_pairs[random.below(8227)];
-                ks += ks_code_text(pair.ks);
-                expected += read_back(before, pair.scalar);
-                before = pair.scalar;
-            }
+// ASCII that looks like none of the things read back and holds no markup.
+constexpr std::string_view plain_ascii =
+    "etaoinshrdlu ETAOIN0123456789 .,:;=-_()\"/#*'!?@$%^&|~`{>\n\t";
+
+// The round trips of random text, whole and in random blocks (each of the two
+// programs' readers fed in the same blocks).
+Rounds round_trip_rounds(std::uint64_t seed, int count,
+                         std::function<std::string(Random&, int)> input) {
+    return {.seed = seed,
+            .count = count,
+            .input = std::move(input),
+            .blocks = BlockMix{4, 3, 7, 1, 300},
+            .fixed_feeds = {whole_input}};
+}
+
+constexpr std::array round_trip_policy = {Unmapped::marker};
+
+// A program of `Conversion`, then hanunfold, against the characters of its
+// input (as `characters_of` reads them) each read back after the one before.
+template <typename Conversion>
+ReaderUnderTest<Unmapped, Unfolded>
+round_trip(std::function<std::u32string(std::string_view input)> characters_of) {
+    return {[](std::string_view input, Unmapped policy, const BlockSizes& blocks) {
+                return unfold_in_blocks(convert_in_blocks<Conversion>(input, policy, blocks), {},
+                                        blocks);
+            },
+            [characters_of](std::string_view input, Unmapped) {
+                Unfolded back;
+                char32_t before = 0;
+                for (const char32_t c : characters_of(input)) {
+                    back.text += read_back(before, c);
+                    before = c;
+                }
+                return back;
+            },
+            round_trip_policy, policy_name};
+}
+
+// The characters of KS text of ASCII and KS characters.
+std::u32string ks_characters(std::string_view ks) {
+    static const auto scalars = [] {
+        std::vector<char32_t> of(0x10000);
+        for (const auto& pair : tables::ks_unicode_pairs)
+            of[pair.ks] = pair.scalar;
+        return of;
+    }();
+    std::u32string characters;
+    for (std::size_t at = 0; at < ks.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(ks[at]);
+        char32_t c = lead;
+        if (lead >= 0x80) {
+            c = at + 1 < ks.size() ? scalars[lead << 8 | static_cast<unsigned char>(ks[at + 1])]
+                                   : 0;
+            if (c == 0)
+                ADD_FAILURE() << "no KS character at byte " << at;
+            ++at;
         }
-        expect_ks_round_trip(ks, Unmapped::marker, expected);
+        characters += c;
     }
+    return characters;
+}
+
+// Random KS text of every character, and of ASCII.
+TEST(UnfoldRoundTrip, RandomKsTexts) {
+    const Piece mix[] = {{3,
+                          [](std::string& text, Random& random) {
+                              text += one_of(random, plain_ascii);
+                          }},
+                         {7, [](std::string& text, Random& random) {
+                              text += ks_code_text(ks_character(random).ks);
+                          }}};
+    expect_rounds_agree(round_trip<KsConverter>(ks_characters),
+                        round_trip_rounds(8227, 200, [&mix](Random& random, int) {
+                            return text_of_pieces(random, random.below(700), mix);
+                        }));
 }
 
 // uhanfold, then hanunfold: the input itself, composed, without its leading
@@ -479,54 +523,86 @@ TEST(UnfoldRoundTrip, EverySyllableThroughUhanfold) {
     EXPECT_EQ(unfold_whole(convert_whole<Utf8Converter>(text, {})), (Unfolded{text}));
 }
 
-TEST(UnfoldRoundTrip, RandomUtf8Texts) {
-    static constexpr std::string_view ascii = "etaoin ETAOIN0123 .,:;=-_()\"/#*'!?@$%^&|~`{>\n\t";
-    Random random(11172);
-    for (int round = 0; round < rounds_run_here(300); ++round) {
-        std::string input;
-        std::string expected;
-        if (round % 3 == 0)
-            input += utf8(0xFEFF); // dropped at the very start
-        char32_t before = 0;
-        for (std::size_t n = random.below(300); n > 0; --n) {
-            const std::size_t pick = random.below(12);
-            char32_t c = 0;
-            if (pick < 2) {
-                c = static_cast<unsigned char>(ascii[random.below(ascii.size())]);
-            } else if (pick < 5) {
-                c = static_cast<char32_t>(0xAC00 + random.below(11172));
-            } else if (pick < 6) { // conjoining jamo, composed on the way
-                const auto l = static_cast<char32_t>(random.below(19));
-                const auto v = static_cast<char32_t>(random.below(21));
-                const auto t = static_cast<char32_t>(random.below(28));
-                input += utf8({0x1100 + l, 0x1161 + v});
-                if (t != 0)
-                    input += utf8(0x11A7 + t);
-                before = 0xAC00 + static_cast<char32_t>(tables::syllable_of(l, v, t));
-                expected += utf8(before);
-                continue;
-            } else if (pick < 8) {
-                c = tables::ks_unicode_pairs[random.below(8227)].scalar;
-            } else if (pick < 10) {
-                c = static_cast<char32_t>(0x80 + random.below(0xD800 - 0x80));
-            } else if (pick < 11) {
-                c = static_cast<char32_t>(0xE000 + random.below(0x10000 - 0xE000));
-            } else {
-                c = static_cast<char32_t>(0x10000 + random.below(0x100000));
-            }
-            // A final after a syllable without one would join it.
-            if (c >= 0x11A8 && c <= 0x11C2)
-                c = 'x';
-            // An initial before a medial would compose; keep the jamo apart.
-            if (c >= 0x1100 && c <= 0x11FF)
-                c = 'y';
-            input += utf8(c);
-            expected += read_back(before, c);
-            before = c;
-        }
-        const Unfolded back = unfold_whole(convert_whole<Utf8Converter>(input, {}));
-        ASSERT_EQ(back, (Unfolded{expected})) << "round " << round;
+// The characters of well-formed UTF-8 as uhanfold reads them: less a byte
+// order mark at the start, an initial and a medial jamo composed, and a final
+// jamo after them or after a syllable with none.
+std::u32string composed_characters(std::string_view text) {
+    std::u32string scalars;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && at + k < text.size(); ++k)
+            c = c << 6 | (static_cast<unsigned char>(text[at + k]) & 0x3FU);
+        scalars += c;
+        at += length;
     }
+    const auto in = [&](std::size_t at, char32_t first, std::size_t count) {
+        return at < scalars.size() && scalars[at] >= first && scalars[at] < first + count;
+    };
+    std::u32string characters;
+    for (std::size_t at = scalars.empty() || scalars[0] != 0xFEFF ? 0 : 1; at < scalars.size();
+         ++at) {
+        char32_t c = scalars[at];
+        if (in(at, tables::first_initial_jamo, std::size(tables::initial_letters)) &&
+            in(at + 1, tables::first_medial_jamo, std::size(tables::medial_letters))) {
+            c = tables::first_syllable +
+                static_cast<char32_t>(tables::syllable_of(
+                    c - tables::first_initial_jamo, scalars[at + 1] - tables::first_medial_jamo));
+            ++at;
+        }
+        if (c >= tables::first_syllable && c < tables::first_syllable + tables::syllable_count &&
+            tables::syllable_parts(c - tables::first_syllable).final == 0 &&
+            in(at + 1, tables::final_jamo_base + 1, std::size(tables::final_letters) - 1)) {
+            c += scalars[at + 1] - tables::final_jamo_base;
+            ++at;
+        }
+        characters += c;
+    }
+    return characters;
+}
+
+// Random UTF-8 of syllables, composed jamo, KS characters and others of every
+// length, with a byte order mark at the start in one round of three.
+TEST(UnfoldRoundTrip, RandomUtf8Texts) {
+    // Conjoining jamo come from their own piece alone: drawn elsewhere, a
+    // final would join the syllable before it, and an initial compose with
+    // a medial after it. Such a draw puts a letter instead.
+    const auto put = [](std::string& text, char32_t c) {
+        text += c >= 0x1100 && c <= 0x11FF ? "y" : utf8(c);
+    };
+    const auto scalars = [put](char32_t first, std::size_t count) {
+        return [put, first, count](std::string& text, Random& random) {
+            put(text, first + static_cast<char32_t>(random.below(count)));
+        };
+    };
+    const Piece mix[] = {
+        {2,
+         [put](std::string& text, Random& random) {
+             put(text, one_of(random, plain_ascii));
+         }},
+        {3, scalars(tables::first_syllable, tables::syllable_count)},
+        {1,
+         [](std::string& text, Random& random) { // conjoining jamo, composed on the way
+             text +=
+                 utf8_of(random, tables::first_initial_jamo, std::size(tables::initial_letters));
+             text += utf8_of(random, tables::first_medial_jamo, std::size(tables::medial_letters));
+             const std::size_t final = random.below(std::size(tables::final_letters));
+             if (final != 0)
+                 text += utf8(tables::final_jamo_base + static_cast<char32_t>(final));
+         }},
+        {2,
+         [put](std::string& text, Random& random) {
+             put(text, ks_character(random).scalar);
+         }},
+        {2, scalars(0x80, 0xD800 - 0x80)},
+        {1, scalars(0xE000, 0x10000 - 0xE000)},
+        {1, scalars(0x10000, 0x100000)}};
+    expect_rounds_agree(round_trip<Utf8Converter>(composed_characters),
+                        round_trip_rounds(11172, 300, [&mix](Random& random, int round) {
+                            return (round % 3 == 0 ? utf8(0xFEFF) : "") +
+                                   text_of_pieces(random, random.below(800), mix);
+                        }));
 }
 
 // ---- Markup and documents -------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion_cases.hpp"
@@ -14,8 +15,10 @@
 #include "every_kernel.hpp"
 #include "iconv_text.hpp"
 #include "kernel_sizes.hpp"
+#include "ks_unicode.hpp"
 #include "letters.hpp"
 #include "random.hpp"
+#include "random_texts.hpp"
 #include "reference.hpp"
 #include "utf8_encode.hpp"
 #include "utf8_reader.hpp"
@@ -24,10 +27,6 @@ namespace hanfold::testing {
 namespace {
 
 using namespace std::string_literals;
-
-std::string convert_utf8(std::string_view input, Unmapped policy) {
-    return convert_whole<Utf8Converter>(input, policy);
-}
 
 // 한 U+D55C, 가 U+AC00, 각 U+AC01; jamo: ㅎ U+1112, ㅏ U+1161, ㄴ U+11AB,
 // ㄱ U+1100, ㄱ final U+11A8.
@@ -117,12 +116,13 @@ TEST_P(Utf8, EveryModernSyllable) {
     std::string all_codes;
     for (std::size_t s = 0; s < tables::syllable_count; ++s) {
         const std::string code = syllable_spelling(s);
-        const std::string precomposed = utf8(0xAC00 + static_cast<char32_t>(s));
+        const std::string precomposed = utf8(tables::first_syllable + static_cast<char32_t>(s));
         const tables::SyllableParts parts = tables::syllable_parts(s);
-        std::string composed = utf8({static_cast<char32_t>(0x1100 + parts.initial),
-                                     static_cast<char32_t>(0x1161 + parts.medial)});
+        std::string composed =
+            utf8({tables::first_initial_jamo + static_cast<char32_t>(parts.initial),
+                  tables::first_medial_jamo + static_cast<char32_t>(parts.medial)});
         if (parts.final != 0)
-            composed += utf8(static_cast<char32_t>(0x11A7 + parts.final));
+            composed += utf8(tables::final_jamo_base + static_cast<char32_t>(parts.final));
         ASSERT_EQ(convert_whole<Utf8Converter>(precomposed, Unmapped::marker, kernel()),
                   "\\hg{" + code + "}")
             << s;
@@ -140,33 +140,35 @@ HANFOLD_ON_EVERY_KERNEL(Utf8);
 
 // Text built from every kind of piece, malformed ones among them.
 std::string make_utf8_input(Random& random, std::size_t size) {
-    static const std::vector<std::string> malformed = {
+    static const std::string malformed[] = {
         "\x80", "\xBF", "\xC0\x80", "\xC1",         "\xE0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
         "\xF5", "\xFF", "\xE4\xB8", "\xF0\x9F\x98", "\xC2",     "\xEF\xBB"};
-    std::string text;
-    while (text.size() < size) {
-        const std::size_t pick = random.below(100);
-        if (pick < 20)
-            text += random.byte_in(0x00, 0x7F);
-        else if (pick < 55)
-            text += utf8(0xAC00 + static_cast<char32_t>(random.below(11172)));
-        else if (pick < 65)
-            text +=
-                utf8(0x3000 + static_cast<char32_t>(random.below(0x100))); // symbols, kana, jamo
-        else if (pick < 70)
-            text += utf8(0x4E00 + static_cast<char32_t>(random.below(0x5200))); // Hanja and others
-        else if (pick < 80)
-            text += utf8(0x1100 + static_cast<char32_t>(random.below(0xC8))); // conjoining jamo
-        else if (pick < 85)
-            text += utf8(static_cast<char32_t>(0x80 + random.below(0x780))); // two bytes
-        else if (pick < 88)
-            text += utf8(static_cast<char32_t>(0x10000 + random.below(0x100000)));
-        else if (pick < 90)
-            text += utf8(0xFEFF);
-        else
-            text += malformed[random.below(malformed.size())];
-    }
-    return text;
+    const auto scalars = [](char32_t first, std::size_t count) {
+        return [first, count](std::string& text, Random& random) {
+            text += utf8_of(random, first, count);
+        };
+    };
+    const Piece mix[] = {{20,
+                          [](std::string& text, Random& random) {
+                              text += byte_of(random, ascii_bytes);
+                          }},
+                         {35,
+                          [](std::string& text, Random& random) {
+                              text += utf8_syllable(random);
+                          }},
+                         {10, scalars(0x3000, 0x100)},    // symbols, kana, jamo
+                         {5, scalars(0x4E00, 0x5200)},    // Hanja and others
+                         {10, scalars(0x1100, 0xC8)},     // conjoining jamo
+                         {5, scalars(0x80, 0x780)},       // two bytes
+                         {3, scalars(0x10000, 0x100000)}, // four bytes
+                         {2,
+                          [](std::string& text, Random&) {
+                              text += utf8(0xFEFF);
+                          }},
+                         {10, [](std::string& text, Random& random) {
+                              text += one_of(random, malformed);
+                          }}};
+    return text_of_pieces(random, size, mix);
 }
 
 class Utf8Differential : public KernelSuite {};
@@ -215,14 +217,13 @@ TEST_P(Utf8Differential, AsciiRunsBetweenPiecesInLargeBlocks) {
              const std::size_t longest_run = random.below(2) == 0 ? 3 : 70;
              std::string input;
              for (const std::size_t size = 200 + random.below(3000); input.size() < size;) {
-                 for (std::size_t k = random.below(longest_run + 1); k > 0; --k)
-                     input += random.byte_in(0x20, 0x7E);
-                 input += pieces[random.below(pieces.size())];
+                 put_bytes(input, random, random.below(longest_run + 1), printable_ascii);
+                 input += one_of(random, pieces);
              }
              return input;
          },
          [](Random& random) {
-             return std::vector<std::size_t>{100 + random.below(4000), 100 + random.below(400)};
+             return BlockSizes{100 + random.below(4000), 100 + random.below(400)};
          }});
 }
 
@@ -268,10 +269,9 @@ TEST_P(Utf8Differential, IntruderAtEveryPlaceOfAChunk) {
                     for (std::size_t k = 0; k < 30; ++k)
                         input += piece;
                     for (const auto policy : {Unmapped::marker, Unmapped::hidden})
-                        ASSERT_EQ(convert_whole<Utf8Converter>(input, policy, kernel()),
-                                  reference_convert_utf8(input, policy))
+                        ASSERT_TRUE(agrees(utf8_reader_of(kernel()), input, policy))
                             << "intruder " << ::testing::PrintToString(intruder) << " after "
-                            << lead << " + " << before << ", " << policy_name(policy);
+                            << lead << " + " << before;
                 }
     }
 }
@@ -293,7 +293,7 @@ static_assert((dense_character_chunk_high_bytes - 2) % 3 == 0,
 std::string syllables_then(std::size_t count, std::size_t ascii, char32_t last) {
     std::string unit;
     for (std::size_t n = 0; n < count; ++n)
-        unit += utf8(0xAC00 + static_cast<char32_t>(n * 97));
+        unit += utf8(tables::first_syllable + static_cast<char32_t>(n * 97));
     return unit + std::string(ascii, ' ') + utf8(last);
 }
 const Background backgrounds[] = {
@@ -322,52 +322,45 @@ TEST_P(Utf8Differential, IntruderAtEveryPlaceInReadsCutAtChunkEdges) {
                     background.unit.substr(0, place) + intruder + background.unit.substr(place);
                 for (int n = 0; n < 3; ++n)
                     input += background.unit;
-                std::vector<std::vector<std::size_t>> feeds = {{input.size()}};
+                std::vector<BlockSizes> feeds = {whole_input};
                 for (const std::size_t cut :
                      {edge, edge + background.unit.size() + intruder.size()})
                     for (std::size_t first = cut - 2; first <= cut + 2; ++first)
                         feeds.push_back({first, 4096});
                 const auto policy = all_policies[turn++ % all_policies.size()];
-                const std::string expected = reference_convert_utf8(input, policy);
-                for (const auto& blocks : feeds)
-                    ASSERT_EQ(convert_in_blocks<Utf8Converter>(input, policy, blocks, kernel()),
-                              expected)
-                        << background.name << ", intruder " << ::testing::PrintToString(intruder)
-                        << " at " << place << ", first read " << blocks.front() << ", "
-                        << policy_name(policy);
+                ASSERT_TRUE(agrees(utf8_reader_of(kernel()), input, policy, feeds))
+                    << background.name << ", intruder " << ::testing::PrintToString(intruder)
+                    << " at " << place;
             }
 }
 
 TEST_P(Utf8Differential, WellFormedChunksAndRareIntruders) {
     const auto make_input = [](Random& random, int) {
-        const auto& intruders = chunk_intruders;
         // Mostly Korean (dense chunks) or mostly ASCII (sparse ones).
         const std::size_t ascii_percent = random.below(2) == 0 ? 15 : 75;
         const std::size_t intruder_per_mille = random.below(3) == 0 ? 0 : 1 + random.below(15);
         std::string input;
         for (const std::size_t size = 100 + random.below(3000); input.size() < size;) {
             const std::size_t pick = random.below(1000);
-            if (pick < intruder_per_mille) {
-                input += intruders[random.below(intruders.size())];
-            } else if (pick % 100 < ascii_percent) {
-                for (std::size_t k = 1 + random.below(random.below(4) == 0 ? 40 : 3); k > 0; --k)
-                    input += random.byte_in(0x20, 0x7E);
-            } else if (pick % 10 < 8) {
-                input += utf8(tables::first_syllable +
-                              static_cast<char32_t>(random.below(tables::syllable_count)));
-            } else if (pick % 2 == 0) {
-                input += utf8(0x3000 + static_cast<char32_t>(random.below(0x100)));
-            } else {
-                input += utf8(0x4E00 + static_cast<char32_t>(random.below(0x5200)));
-            }
+            if (pick < intruder_per_mille)
+                input += one_of(random, chunk_intruders);
+            else if (pick % 100 < ascii_percent)
+                put_bytes(input, random, 1 + random.below(random.below(4) == 0 ? 40 : 3),
+                          printable_ascii);
+            else if (pick % 10 < 8)
+                input += utf8_syllable(random);
+            else if (pick % 2 == 0)
+                input += utf8_of(random, 0x3000, 0x100);
+            else
+                input += utf8_of(random, 0x4E00, 0x5200);
         }
         return input;
     };
-    expect_rounds_agree(utf8_reader_of(kernel()),
-                        {6464, 1200, make_input, [](Random& random) {
-                             return std::vector<std::size_t>{chunk_size + random.below(4000),
-                                                             1 + random.below(400)};
-                         }});
+    expect_rounds_agree(
+        utf8_reader_of(kernel()),
+        {6464, 1200, make_input, [](Random& random) {
+             return BlockSizes{chunk_size + random.below(4000), 1 + random.below(400)};
+         }});
 }
 
 // Every modern syllable in words of one to three syllables between single
@@ -378,13 +371,11 @@ TEST_P(Utf8Differential, EverySyllableInShortWordsBetweenSingleBytes) {
     for (const std::size_t lead_in : {0, 1, 2}) {
         std::string input(lead_in, 'a');
         for (std::size_t s = 0; s < tables::syllable_count; ++s) {
-            input += utf8(0xAC00 + static_cast<char32_t>(s));
+            input += utf8(tables::first_syllable + static_cast<char32_t>(s));
             if (s % (1 + (s / 7) % 3) == 0)
                 input += " .,"[s % 3];
         }
-        ASSERT_EQ(
-            convert_in_blocks<Utf8Converter>(input, Unmapped::marker, {65536, 4093}, kernel()),
-            reference_convert_utf8(input, Unmapped::marker))
+        ASSERT_TRUE(agrees(utf8_reader_of(kernel()), input, Unmapped::marker, {{65536, 4093}}))
             << "after " << lead_in << " ASCII bytes";
     }
 }
@@ -400,8 +391,7 @@ TEST_P(Utf8Differential, FinalJamoAfterEverySyllableOfProse) {
         if (prose[at] == ' ')
             ++at;
         const std::string input = prose.substr(0, at + 3) + utf8(0x11A8) + prose.substr(at + 3);
-        ASSERT_EQ(convert_whole<Utf8Converter>(input, Unmapped::marker, kernel()),
-                  reference_convert_utf8(input, Unmapped::marker))
+        ASSERT_TRUE(agrees(utf8_reader_of(kernel()), input, Unmapped::marker))
             << "after the syllable at " << at;
     }
 }
@@ -428,10 +418,8 @@ TEST_P(Utf8Differential, EdgesOfChunksOfSyllables) {
                 const std::string input = std::string(lead_in, 'a') + syllables.substr(0, 3 * at) +
                                           piece + syllables.substr(3 * at);
                 for (const auto policy : {Unmapped::marker, Unmapped::hidden})
-                    ASSERT_EQ(convert_whole<Utf8Converter>(input, policy, kernel()),
-                              reference_convert_utf8(input, policy))
-                        << ::testing::PrintToString(piece) << " after " << lead_in << " + " << at
-                        << ", " << policy_name(policy);
+                    ASSERT_TRUE(agrees(utf8_reader_of(kernel()), input, policy))
+                        << ::testing::PrintToString(piece) << " after " << lead_in << " + " << at;
             }
 }
 
@@ -439,16 +427,25 @@ HANFOLD_ON_EVERY_KERNEL(Utf8Differential);
 
 // ---- The pipeline: uhanfold writes what iconv -f UTF-8 -t EUC-KR | hanfold does --
 
-// KS text that iconv decodes, as UTF-8, through uhanfold; and that UTF-8 back
-// through iconv and hanfold: the same output under every policy.
-void expect_pipeline_agrees(Iconv& to_utf8, Iconv& to_ks, const std::string& ks_text) {
-    const auto utf8_text = to_utf8(ks_text);
-    ASSERT_TRUE(utf8_text.has_value());
-    const auto through_iconv = to_ks(*utf8_text);
-    ASSERT_TRUE(through_iconv.has_value());
-    for (const auto policy : all_policies)
-        ASSERT_EQ(convert_utf8(*utf8_text, policy), convert_whole(*through_iconv, policy))
-            << policy_name(policy);
+// KS text that iconv decodes, as UTF-8, through uhanfold, against that UTF-8
+// back through iconv and hanfold.
+ReaderUnderTest<Unmapped> pipeline_of(Iconv& to_utf8, Iconv& to_ks) {
+    const auto utf8_of_ks = [&to_utf8](std::string_view ks) {
+        const auto utf8_text = to_utf8(std::string(ks));
+        if (!utf8_text)
+            ADD_FAILURE() << "iconv does not decode " << ::testing::PrintToString(ks);
+        return utf8_text.value_or("");
+    };
+    return {[utf8_of_ks](std::string_view ks, Unmapped policy, const BlockSizes& blocks) {
+                return convert_in_blocks<Utf8Converter>(utf8_of_ks(ks), policy, blocks);
+            },
+            [utf8_of_ks, &to_ks](std::string_view ks, Unmapped policy) {
+                const auto through_iconv = to_ks(utf8_of_ks(ks));
+                if (!through_iconv)
+                    ADD_FAILURE() << "iconv does not encode " << ::testing::PrintToString(ks);
+                return convert_whole(through_iconv.value_or(""), policy);
+            },
+            all_policies, policy_name};
 }
 
 TEST(Pipeline, EveryKsCharacter) {
@@ -456,39 +453,48 @@ TEST(Pipeline, EveryKsCharacter) {
     Iconv to_ks("EUC-KR", "UTF-8");
     if (!to_utf8.ok() || !to_ks.ok())
         GTEST_SKIP() << "this iconv has no EUC-KR converter";
+    const auto pipeline = pipeline_of(to_utf8, to_ks);
     std::size_t characters = 0;
-    for (unsigned lead = 0xA1; lead <= 0xFE; ++lead)
-        for (unsigned second = 0xA1; second <= 0xFE; ++second) {
-            const std::string code = {static_cast<char>(lead), static_cast<char>(second)};
+    for (unsigned lead = ks_bytes.low; lead <= ks_bytes.high; ++lead)
+        for (unsigned second = ks_bytes.low; second <= ks_bytes.high; ++second) {
+            const std::string code = ks_code_text(lead << 8 | second);
             if (!to_utf8(code))
                 continue; // a code that KS C 5601 leaves empty
             ++characters;
             // Alone, and between syllables, where it may close a group.
-            expect_pipeline_agrees(to_utf8, to_ks, code);
-            expect_pipeline_agrees(to_utf8, to_ks, "\xC7\xD1" + code + "\xB1\xDB" + code + " ");
+            ASSERT_TRUE(agrees_under_every_option(pipeline, code));
+            ASSERT_TRUE(
+                agrees_under_every_option(pipeline, "\xC7\xD1" + code + "\xB1\xDB" + code + " "));
         }
-    EXPECT_EQ(characters, 8227U);
+    EXPECT_EQ(characters, std::size(tables::ks_unicode_pairs));
 }
 
+// Random KS text of ASCII and of codes that iconv decodes, under every
+// policy, whole and in random blocks.
 TEST(Pipeline, RandomKsText) {
     Iconv to_utf8("UTF-8", "EUC-KR");
     Iconv to_ks("EUC-KR", "UTF-8");
     if (!to_utf8.ok() || !to_ks.ok())
         GTEST_SKIP() << "this iconv has no EUC-KR converter";
-    Random random(5601);
-    for (int n = 0; n < 300; ++n) {
-        std::string text;
-        for (std::size_t length = random.below(400); text.size() < length;) {
-            if (random.below(5) == 0) {
-                text += random.byte_in(0x01, 0x7F);
-                continue;
-            }
-            const std::string code = {random.byte_in(0xA1, 0xFE), random.byte_in(0xA1, 0xFE)};
-            if (to_utf8(code))
-                text += code;
-        }
-        expect_pipeline_agrees(to_utf8, to_ks, text);
-    }
+    const Piece mix[] = {{1,
+                          [](std::string& text, Random& random) {
+                              text += random.byte_in(0x01, ascii_bytes.high);
+                          }},
+                         {4, [&to_utf8](std::string& text, Random& random) {
+                              std::string code;
+                              put_code(code, random, ks_bytes);
+                              if (to_utf8(code)) // else none: KS C 5601 leaves it empty
+                                  text += code;
+                          }}};
+    expect_rounds_agree(
+        pipeline_of(to_utf8, to_ks),
+        {.seed = 5601,
+         .count = 300,
+         .input = [&mix](Random& random,
+                         int) { return text_of_pieces(random, random.below(400), mix); },
+         .blocks = BlockMix{4, 3, 5, 1, 200},
+         .every_option = true,
+         .fixed_feeds = {whole_input}});
 }
 
 } // namespace
