@@ -59,6 +59,50 @@ struct WindowMasks {
     std::uint64_t stops;
 };
 
+// The kinds of each byte as bits, for the kernels that read a window's masks
+// from one table (the avx512 one by a permute of its first half).
+enum ByteKind : unsigned char {
+    letter_kind = 1,
+    vowel_kind = 2,
+    backslash_kind = 4,
+    open_kind = 8,
+    shut_kind = 16,
+    close_kind = 32,
+    stop_kind = 64,  // the reader reads as at the start of a text after it
+    high_kind = 128, // a byte of 0x80 or more, which has no other kind
+};
+struct ByteKinds {
+    alignas(64) unsigned char of[256];
+};
+constexpr ByteKinds make_byte_kinds() {
+    ByteKinds kinds{};
+    for (unsigned byte = 0; byte < 128; ++byte) {
+        unsigned kind = 0;
+        if (((byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z') || byte == '\'')
+            kind |= letter_kind;
+        for (const char vowel : {'a', 'e', 'i', 'o', 'u', 'y'})
+            if (byte == static_cast<unsigned char>(vowel))
+                kind |= vowel_kind;
+        if (byte == '\\')
+            kind |= backslash_kind;
+        if (byte == '[' || byte == '<')
+            kind |= open_kind;
+        if (byte == ']' || byte == '>')
+            kind |= shut_kind;
+        if (byte == '}')
+            kind |= close_kind;
+        if ((kind & letter_kind) == 0 && byte != ' ' && byte != '\t' && byte != '\r' &&
+            byte != '\n' && byte != '\\' && byte != '[' && byte != '<' && byte != ']' &&
+            byte != '>' && byte != '{' && byte != '}')
+            kind |= stop_kind;
+        kinds.of[byte] = static_cast<unsigned char>(kind);
+    }
+    for (unsigned byte = 128; byte < 256; ++byte)
+        kinds.of[byte] = high_kind;
+    return kinds;
+}
+inline constexpr ByteKinds byte_kinds = make_byte_kinds();
+
 // The bytes of a tail of each size up to 63: all eight past five, which no
 // tail then matches.
 inline constexpr std::array<std::uint64_t, 64> make_tail_masks() {
@@ -105,21 +149,28 @@ struct TakenGroups {
 inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken, char*& out_ref) {
     using namespace tables;
     std::uint64_t rest = taken.starts;
+    // Each syllable ends where the next of its group begins, or at its
+    // group's "}": the n-th of these bounds ends the n-th syllable.
+    std::uint64_t bounds = (taken.starts & ~taken.firsts) | taken.ends;
     char* out = out_ref;
     std::uint64_t bad = 0;
     unsigned after = ~0U; // where the plain text before a first syllable begins, less one
     do {
         // Every count here has a bit to find: `rest` holds this syllable's
-        // start, and a syllable is followed by the next or by its group's end.
+        // start, and `bounds` as many bits as `rest`.
         const auto at = static_cast<unsigned>(__builtin_ctzll(rest));
         rest &= rest - 1;
-        const auto next =
-            static_cast<unsigned>(__builtin_ctzll(rest | (taken.ends & (~std::uint64_t{0} << at))));
+        const auto next = static_cast<unsigned>(__builtin_ctzll(bounds));
+        bounds &= bounds - 1;
         // Before a group's first syllable: the plain text since the last group.
         const auto first = static_cast<unsigned>(taken.firsts >> at) & 1U;
         const unsigned plain_from = after + first;
         const unsigned plain_to = at - 4 * first;
-        std::memcpy(out, p + plain_from, 64);
+        // Most plain text between groups is short, and a later syllable of
+        // a group has none: one short copy, the rest only where it is long.
+        std::memcpy(out, p + plain_from, 16);
+        if (plain_to - plain_from > 16)
+            std::memcpy(out + 16, p + plain_from + 16, 48);
         out += plain_to - plain_from;
         after = next;
 

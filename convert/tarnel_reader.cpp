@@ -370,6 +370,17 @@ struct TarnelReader::Cursor {
         done_with(close + 1);
         return true;
     }
+
+    // The end of a bracket's step: the transliteration from the bracket to
+    // `close` where `jamo` says so, else the bracket as text; false where the
+    // block ends before that is decided.
+    bool take_jamo(Found jamo, const unsigned char* close) {
+        if (jamo == Found::undecided)
+            return false;
+        if (jamo == Found::no || !put_jamo(close))
+            ++p;
+        return true;
+    }
 };
 
 // Converts [p, end) and returns where it stopped: `end`, or, unless
@@ -556,14 +567,18 @@ bool TarnelReader::read_square_bracket(Cursor& c) {
     if (!options_.keep_markers && left >= 8 && is_ks_marker(p)) {
         c.write_plain(p);
         const unsigned char* q = ks_markers_ != nullptr ? ks_markers_(p, c.end, c.out) : p;
-        while (c.end - q >= 8 && is_ks_marker(q)) {
+        // In locals: a store through the output pointer could alias the cursor.
+        const unsigned char* const end = c.end;
+        char* out = c.out;
+        while (end - q >= 8 && is_ks_marker(q)) {
             const tables::Utf8Text* text = ks_marker_text(q);
             if (text == nullptr)
                 break;
-            std::memcpy(c.out, text, sizeof *text);
-            c.out += text->length;
+            std::memcpy(out, text, sizeof *text);
+            out += text->length;
             q += 8;
         }
+        c.out = out;
         if (q != p) {
             c.done_with(q);
             return true;
@@ -573,6 +588,7 @@ bool TarnelReader::read_square_bracket(Cursor& c) {
     const auto* close = static_cast<const unsigned char*>(std::memchr(p + 1, ']', reach - 1));
     if (close == nullptr && left < longest_marker && !c.at_end)
         return false;
+    Found jamo = Found::no;
     if (close != nullptr) {
         const long marker = marker_character(p, close);
         if (marker >= 0) {
@@ -591,38 +607,31 @@ bool TarnelReader::read_square_bracket(Cursor& c) {
         // transliteration or a marker follows it directly.
         const auto size = static_cast<std::size_t>(close - p + 1);
         if (!options_.keep_jamo && size <= tables::longest_square_jamo && !c.word_before(p) &&
-            c.is_jamo(close)) {
-            const Found text = context_at(c.context_from, p, c.context) == Context::text
-                                   ? Found::yes
-                                   : construct_at(close + 1, c.end, c.at_end);
-            if (text == Found::undecided)
-                return false;
-            if (text == Found::yes && c.put_jamo(close))
-                return true;
-        }
+            c.is_jamo(close))
+            jamo = context_at(c.context_from, p, c.context) == Context::text
+                       ? Found::yes
+                       : construct_at(close + 1, c.end, c.at_end);
     }
-    ++c.p;
-    return true;
+    return c.take_jamo(jamo, close);
 }
 
 // A jamo transliteration in angle brackets.
 bool TarnelReader::read_angle_bracket(Cursor& c) {
+    Found jamo = Found::no;
+    const unsigned char* close = nullptr;
     if (!options_.keep_jamo) {
         const std::size_t left = c.left();
         const std::size_t reach = std::min(left, tables::longest_jamo);
-        const auto* close = static_cast<const unsigned char*>(std::memchr(c.p + 1, '>', reach - 1));
+        close = static_cast<const unsigned char*>(std::memchr(c.p + 1, '>', reach - 1));
         if (close == nullptr && left < tables::longest_jamo && !c.at_end)
             return false;
         if (close != nullptr && !c.word_before(c.p) && c.is_jamo(close)) {
+            // A "<word>" that its "</word>" closes is a tag, not a jamo.
             const Found tag = closed_on_its_line(c.p, close, c.end, c.at_end);
-            if (tag == Found::undecided)
-                return false;
-            if (tag == Found::no && c.put_jamo(close))
-                return true;
+            jamo = tag == Found::undecided ? tag : tag == Found::yes ? Found::no : Found::yes;
         }
     }
-    ++c.p;
-    return true;
+    return c.take_jamo(jamo, close);
 }
 
 // A group whose codes go on after a line end, as when a line is broken inside

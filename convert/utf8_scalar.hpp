@@ -19,7 +19,8 @@ inline char* put_mapped_scalar(TarnelWriter& writer, char* out, char32_t scalar,
                                bool& takes_final) {
     const std::uint16_t entry = tables::bmp_entries[scalar];
     const std::size_t id = entry & tables::entry_id_mask;
-    if (id < tables::unmapped_id) {
+    // Nearly every character of a text: kept in line in the walks' loops.
+    if (id < tables::unmapped_id) [[likely]] {
         out = writer.put_token(out, id);
     } else if (id == tables::unmapped_id) {
         const unsigned code = tables::bmp_ks_codes[scalar];

@@ -4,9 +4,11 @@
 // in input order. A safe cut makes the output of the pieces that of the
 // whole, so the output is the one-thread loop's, byte for byte.
 //
-// It runs only where it pays and nobody can tell: on a large regular file,
-// or on a stream whose reads come back full. Every thread claims the next
-// piece itself, reads it, converts it and writes whatever is next in order.
+// It runs only where it pays and nobody can tell: on a regular file of
+// enough pieces to share out, or on a stream whose reads come back full (a
+// pipe is widened first, or else read on one thread). Every thread claims
+// the next piece itself, reads it, converts it and writes whatever is next
+// in order.
 // A stream has one reader at a time, the claimer, and before each read it
 // asks whether the read would wait; if so, everything read so far is
 // converted and written first, so that a slow writer sees each line as soon
@@ -73,14 +75,26 @@ inline constexpr std::size_t piece_size = std::size_t{256} * 1024;
 inline constexpr std::size_t cut_window = std::size_t{64} * 1024;
 inline constexpr std::size_t piece_capacity = piece_size + cut_window;
 inline constexpr std::size_t first_look = std::size_t{4} * 1024;
+// A regular file of fewer pieces is converted on one thread.
+inline constexpr std::size_t shared_file_pieces = 8;
+
+// A pipe narrower than this is read on one thread: a writer that is ahead
+// fills it in many small turns, each of which costs a wake-up on both sides,
+// and many threads empty it faster than it is refilled.
+inline constexpr std::size_t pipe_room = std::size_t{1} << 20;
 
 struct InputKind {
     bool file = false;                              // a regular file that pread() reads
+    bool narrow_pipe = false;                       // a pipe of less than pipe_room
     std::uint64_t start = 0;                        // a file's offset when the run began
     std::uint64_t left = 0;                         // a file's bytes after it
     std::size_t full_read = filter_io::input_block; // a stream's read when its writer is ahead
 };
 InputKind examine_input(int fd);
+
+// Widens a pipe to pipe_room, if the system allows. A writer that is ahead
+// may then be that much ahead; a writer of a line at a time sees no change.
+void widen_pipe(int fd);
 
 // Reads `size` bytes at `offset` unless the file ends or fails first: the
 // bytes read, and errno in `error` after a failure.
@@ -139,7 +153,12 @@ public:
 
     // `problems` sums those of every piece.
     int run(Problems& problems) {
-        const parallel_io::InputKind kind = parallel_io::examine_input(in_fd_);
+        parallel_io::InputKind kind = parallel_io::examine_input(in_fd_);
+        if (kind.narrow_pipe) {
+            parallel_io::widen_pipe(in_fd_);
+            kind = parallel_io::examine_input(in_fd_);
+            one_thread_only_ = kind.narrow_pipe;
+        }
         if (kind.file)
             run_file(kind);
         else
@@ -156,10 +175,12 @@ public:
     }
 
     // Whether the input is a regular file too small to share out, which
-    // the one-thread loop takes.
+    // the one-thread loop takes: each slot's first use faults in its pages,
+    // which costs several times the conversion of its piece, and a file of
+    // few pieces gains less than that from the threads.
     static bool small_file(int fd) {
         const parallel_io::InputKind kind = parallel_io::examine_input(fd);
-        return kind.file && kind.left < 2 * parallel_io::piece_size;
+        return kind.file && kind.left < parallel_io::shared_file_pieces * parallel_io::piece_size;
     }
 
 private:

@@ -57,7 +57,7 @@ private:
 };
 
 // Larger than two of the loop's pieces, so that the file is shared out.
-constexpr std::size_t text_size = std::size_t{700} * 1024;
+constexpr std::size_t text_size = std::size_t{2560} * 1024;
 
 std::string draw(Random& random, const std::vector<std::string>& pieces, std::size_t size) {
     std::string text;
@@ -127,21 +127,31 @@ const Program programs[] = {
     {"hanunfold_given_utf8", HANUNFOLD_BINARY, utf8_text, {}},
 };
 
+enum class PipeSize { large, as_made };
+
 // Runs with standard input a pipe that a thread fills as fast as it can.
-// The pipe is made large and filled before the program starts, so that its
-// first reads come back full and several pieces are in flight at once.
-// Its output goes to `stdout_path` if given.
+// A large pipe is filled before the program starts, so that its first reads
+// come back full and several pieces are in flight at once; a pipe as made
+// is left for the program to widen. Its output goes to `stdout_path` if
+// given.
 Outcome run_from_pipe(const Program& program, const std::string& input,
-                      std::optional<std::string> stdout_path = std::nullopt) {
+                      std::optional<std::string> stdout_path = std::nullopt,
+                      PipeSize size = PipeSize::large) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe");
-    const int capacity = ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    const int capacity = size == PipeSize::large ? ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20) : 0;
     const std::size_t ahead =
         capacity > 0 ? std::min(input.size(), static_cast<std::size_t>(capacity)) : 0;
     if (ahead > 0 && ::write(fds[1], input.data(), ahead) != static_cast<ssize_t>(ahead))
         throw std::runtime_error("cannot fill the pipe");
     std::thread writer([fd = fds[1], &input, ahead] {
+        // A program that stops reading early leaves this write EPIPE, not
+        // this process a SIGPIPE.
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
         std::size_t done = ahead;
         while (done < input.size()) {
             const ssize_t wrote = ::write(fd, input.data() + done, input.size() - done);
@@ -153,7 +163,7 @@ Outcome run_from_pipe(const Program& program, const std::string& input,
     });
     Outcome outcome = run_program(program.binary, program.args,
                                   {.stdin_fd = fds[0], .stdout_path = std::move(stdout_path)});
-    ::close(fds[0]); // a writer still writing gets EPIPE, if SIGPIPE is ignored
+    ::close(fds[0]); // a writer still writing gets EPIPE
     writer.join();
     return outcome;
 }
@@ -190,6 +200,15 @@ TEST_P(OnThreads, WritesWhatOneThreadWrites) {
         EXPECT_EQ(from_pipe.exit_status, 0);
         EXPECT_EQ(from_pipe.err, one.err);
         EXPECT_TRUE(from_pipe.out == one.out) << kernel->name << ", from a pipe";
+    }
+    // A pipe as made, which the loop widens before it reads, or else reads
+    // on one thread.
+    {
+        const ThreadsVariable threads("8");
+        const Outcome from_pipe = run_from_pipe(program, input, std::nullopt, PipeSize::as_made);
+        EXPECT_EQ(from_pipe.exit_status, 0);
+        EXPECT_EQ(from_pipe.err, one.err);
+        EXPECT_TRUE(from_pipe.out == one.out) << "from a pipe as made";
     }
     // The most threads that may be asked for, each with its slots.
     const ThreadsVariable most(std::to_string(max_threads).c_str());

@@ -8,8 +8,6 @@
 
 namespace hanfold {
 
-extern const UnfoldPaths avx2_unfold_paths;
-
 namespace {
 
 // The compiler's CPU test also asks whether the system saves the vector

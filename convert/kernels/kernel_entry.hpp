@@ -12,9 +12,18 @@
 #include "walk_utf8.hpp"
 
 namespace hanfold {
+
+// hanunfold's paths of the kernels whose files give them no header of their
+// own (unfold_entries.cpp, avx2_unfold.cpp).
+extern const UnfoldPaths portable_unfold_paths;
+extern const UnfoldPaths sse2_unfold_paths;
+extern const UnfoldPaths avx2_unfold_paths;
+extern const UnfoldPaths neon_unfold_paths;
+
 namespace {
 
-// The entry of kernel `Isa`, its KS walk its own where it has one.
+// The entry of kernel `Isa`, its KS walk its own where it has one. A kernel
+// with no hooks is its instruction set's struct itself.
 // hanunfold's paths are built apart (unfold_entries.cpp and the like), so that
 // their code does not share a file with the walks.
 template <InstructionSet Isa>

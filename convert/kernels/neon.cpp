@@ -9,16 +9,7 @@
 
 namespace hanfold {
 
-extern const UnfoldPaths neon_unfold_paths;
-
-namespace {
-
-struct NeonKernel : Neon {};
-
-} // namespace
-
-extern const Kernel neon_kernel =
-    kernel_entry<NeonKernel>("neon", runs_everywhere, &neon_unfold_paths);
+extern const Kernel neon_kernel = kernel_entry<Neon>("neon", runs_everywhere, &neon_unfold_paths);
 extern const ChunkProbes neon_probes = chunk_probes<Neon>;
 
 } // namespace hanfold

@@ -9,16 +9,8 @@
 
 namespace hanfold {
 
-extern const UnfoldPaths portable_unfold_paths;
-
-namespace {
-
-struct PortableKernel : Portable {};
-
-} // namespace
-
 extern const Kernel portable_kernel =
-    kernel_entry<PortableKernel>("portable", runs_everywhere, &portable_unfold_paths);
+    kernel_entry<Portable>("portable", runs_everywhere, &portable_unfold_paths);
 extern const ChunkProbes portable_probes = chunk_probes<Portable>;
 
 } // namespace hanfold

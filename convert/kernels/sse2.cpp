@@ -9,8 +9,6 @@
 
 namespace hanfold {
 
-extern const UnfoldPaths sse2_unfold_paths;
-
 namespace {
 
 // A chunk of 32 syllables or of 32 Hanja codes is told by one range test and

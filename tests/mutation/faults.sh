@@ -105,20 +105,41 @@ fault late-bracket-in-plain-run test avx512 "$unfold_group_tests" convert/tarnel
     'before &= ~std::uint64_t{0} << 52;' \
     'before &= std::uint64_t{1} << 63;'
 
+fault bracket-stop test avx512 "$unfold_group_tests" convert/tarnel_groups.hpp \
+    "avx512 runs through plain text: a run stops after a \"]\", which may be LaTeX's own, and the \"[\" after it, an optional argument, becomes a jamo" \
+    "byte != '\\\\' && byte != '[' && byte != '<' && byte != ']' &&" \
+    "byte != '\\\\' && byte != '[' && byte != '<' &&"
+
+fault long-plain-between-groups-cut test - "$unfold_group_tests" convert/tarnel_groups.hpp \
+    "runs of groups: plain text of 17 to 64 bytes before a group loses all but its first 16 bytes" \
+    'if (plain_to - plain_from > 16)' \
+    'if (plain_to - plain_from > 64)'
+
 fault control-symbol-stop test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs through plain text: a run stops after a control symbol such as \\\", and the \"[\" after it, an optional argument, becomes a jamo" \
     'kind(stop_kind) & ~(backslashes << 1);' \
     'kind(stop_kind);'
 
-fault bracket-stop test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
-    "avx512 runs through plain text: a run stops after a \"]\", which may be LaTeX's own, and the \"[\" after it, an optional argument, becomes a jamo" \
-    "byte != '\\\\' && byte != '[' && byte != '<' && byte != ']' &&" \
-    "byte != '\\\\' && byte != '[' && byte != '<' &&"
+fault group-syllables-from-next test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
+    "avx512 runs of groups: each group's syllables are taken from the register one syllable on, so a group of the window after the first writes the next group's syllables" \
+    '_mm512_add_epi8(positions, _mm512_set1_epi8(static_cast<char>(3 * before))), utf8));' \
+    '_mm512_add_epi8(positions, _mm512_set1_epi8(static_cast<char>(3 * before + 3 * (before != 0)))), utf8));'
 
 fault marker-digit-past-f test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs of markers: a \"g\" is taken as a hex digit, so \"[0xb0ag]\" among eight markers becomes a character" \
     "_mm512_sub_epi8(digits, _mm512_set1_epi8('a')), _mm512_set1_epi8(5));" \
     "_mm512_sub_epi8(digits, _mm512_set1_epi8('a')), _mm512_set1_epi8(6));"
+
+fault portable-window-no-highs test portable "$unfold_group_tests" convert/kernels/portable_unfold.cpp \
+    "portable runs of groups: a window's high bytes are not marked, so a pair in the plain text between groups is copied as it is" \
+    '            add(masks.highs, high_kind);
+' \
+    ''
+
+fault portable-skip-passes-angle test portable 'Kernels/Unfold*' convert/kernels/portable_unfold.cpp \
+    "portable skip over plain text: a \"<\" is passed over, so a jamo transliteration in angle brackets stays as it is" \
+    "equal('\\\\') | equal('[') | equal('<')) & top_bits;" \
+    "equal('\\\\') | equal('[')) & top_bits;"
 
 fault angle-before-blank-passed test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \

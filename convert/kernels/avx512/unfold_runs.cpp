@@ -39,52 +39,12 @@ __mmask64 bytes_are(__m512i bytes, char c) {
     return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c));
 }
 
-// The kinds of each byte below 0x80 as bits, looked up for all 64 bytes by
-// one permute: each kind's mask is then one test.
-enum ByteKind : unsigned char {
-    letter_kind = 1,
-    vowel_kind = 2,
-    backslash_kind = 4,
-    open_kind = 8,
-    shut_kind = 16,
-    close_kind = 32,
-    stop_kind = 64, // the reader reads as at the start of a text after it
-};
-struct ByteKinds {
-    alignas(64) unsigned char of[128];
-};
-constexpr ByteKinds make_byte_kinds() {
-    ByteKinds kinds{};
-    for (unsigned byte = 0; byte < 128; ++byte) {
-        unsigned kind = 0;
-        if (((byte | 0x20U) >= 'a' && (byte | 0x20U) <= 'z') || byte == '\'')
-            kind |= letter_kind;
-        for (const char vowel : {'a', 'e', 'i', 'o', 'u', 'y'})
-            if (byte == static_cast<unsigned char>(vowel))
-                kind |= vowel_kind;
-        if (byte == '\\')
-            kind |= backslash_kind;
-        if (byte == '[' || byte == '<')
-            kind |= open_kind;
-        if (byte == ']' || byte == '>')
-            kind |= shut_kind;
-        if (byte == '}')
-            kind |= close_kind;
-        if ((kind & letter_kind) == 0 && byte != ' ' && byte != '\t' && byte != '\r' &&
-            byte != '\n' && byte != '\\' && byte != '[' && byte != '<' && byte != ']' &&
-            byte != '>' && byte != '{' && byte != '}')
-            kind |= stop_kind;
-        kinds.of[byte] = static_cast<unsigned char>(kind);
-    }
-    return kinds;
-}
-constexpr ByteKinds byte_kinds = make_byte_kinds();
-
 struct Avx512Masks {
     static WindowMasks of(const unsigned char* p) {
         const __m512i bytes = load_64(p);
         const __mmask64 highs = _mm512_movepi8_mask(bytes);
-        // A high byte has no kind: its low seven bits would find one.
+        // The table's first half, by one permute; a high byte has no kind
+        // there, as its low seven bits would find one.
         const __m512i kinds = _mm512_maskz_permutex2var_epi8(
             ~highs, _mm512_load_si512(byte_kinds.of), bytes, _mm512_load_si512(byte_kinds.of + 64));
         const auto kind = [kinds](ByteKind k) {
@@ -231,10 +191,8 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     if (((static_cast<std::uint32_t>(bad_low) | static_cast<std::uint32_t>(bad_high) << 8) &
          present) != 0)
         return false;
-    alignas(64) unsigned char utf8[128];
-    _mm512_store_si512(
-        utf8, _mm512_permutex2var_epi8(utf8_low, load_layout(layout.utf8_packed), utf8_high));
-    _mm512_store_si512(utf8 + 64, _mm512_setzero_si512());
+    const __m512i utf8 =
+        _mm512_permutex2var_epi8(utf8_low, load_layout(layout.utf8_packed), utf8_high);
 
     // Each group: the plain text since the last, then its syllables.
     // The groups come in order: each ends at the next "}", and its
@@ -252,7 +210,13 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
         const auto through = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, end)));
         _mm512_storeu_si512(out, _mm512_loadu_si512(p + plain_from));
         out += first - 4 - plain_from;
-        _mm512_storeu_si512(out, _mm512_loadu_si512(utf8 + std::size_t{3} * before));
+        // From the register, not from memory: a load from within a store
+        // just made waits for the store to retire.
+        _mm512_storeu_si512(
+            out,
+            _mm512_maskz_permutexvar_epi8(
+                ~std::uint64_t{0},
+                _mm512_add_epi8(positions, _mm512_set1_epi8(static_cast<char>(3 * before))), utf8));
         out += std::size_t{3} * (through - before);
         plain_from = end + 1;
         before = through;

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// hanunfold's paths of the portable kernel. Its window masks read each
+// byte's kinds from the one table (byte_kinds), eight bytes to a word, and
+// gather each kind's bits by one multiply: the compares of unfold_walk.hpp,
+// byte by byte in a word, cost it more than the lookups. Its skip over plain
+// text needs only the first byte found, which a cheaper compare gives.
+#include "isa/portable.hpp"
+#include "kernel_base.hpp"
+#include "unfold_tables.hpp"
+#include "unfold_walk.hpp"
+
+namespace hanfold {
+namespace {
+
+struct PortableWindowMasks {
+    static constexpr bool takes_plain = false;
+
+    // The masks of the 64 bytes at `p`, of which 67 are readable. Plain text
+    // with no group is left to the reader (no stops).
+    static WindowMasks of(const unsigned char* p) {
+        constexpr std::uint64_t low_bits = 0x0101010101010101U;
+        constexpr std::uint64_t top_bits = 0x8080808080808080U;
+        // Bit n of byte n's `kind`, each byte's bit at bit 8n, as bit n.
+        const auto gather = [](std::uint64_t word, unsigned kind) {
+            const auto shift = static_cast<unsigned>(std::countr_zero(kind));
+            return (((word >> shift) & low_bits) * 0x0102040810204080U) >> 56;
+        };
+        WindowMasks masks{};
+        for (std::size_t n = 0; n < chunk_size; n += 8) {
+            std::uint64_t kinds = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                kinds |= std::uint64_t{byte_kinds.of[p[n + i]]} << (8 * i);
+            const auto add = [&](std::uint64_t& mask, unsigned kind) {
+                mask |= gather(kinds, kind) << n;
+            };
+            add(masks.letters, letter_kind);
+            add(masks.vowels, vowel_kind);
+            add(masks.highs, high_kind);
+            add(masks.backslashes, backslash_kind);
+            add(masks.opens, open_kind);
+            add(masks.shuts, shut_kind);
+            add(masks.closes, close_kind);
+            // A "\hg{" at each byte: a zero byte where all four match.
+            const std::uint64_t differ =
+                (load_8(p + n) ^ ('\\' * low_bits)) | (load_8(p + n + 1) ^ ('h' * low_bits)) |
+                (load_8(p + n + 2) ^ ('g' * low_bits)) | (load_8(p + n + 3) ^ ('{' * low_bits));
+            const std::uint64_t same = ~(((differ & ~top_bits) + ~top_bits) | differ) & top_bits;
+            masks.groups |= gather(same, 0x80) << n;
+        }
+        return masks;
+    }
+
+    static bool put_taken(const unsigned char* p, const TakenGroups& taken, char*& out) {
+        return put_taken_syllables(p, taken, out);
+    }
+};
+
+// The first byte from `p` on that may begin something, as skip_plain finds
+// it, sixteen bytes at a time: each byte compared by the borrow test for a
+// zero byte, which may mark bytes after the first it marks but never one
+// before it, and that first is all that is asked.
+const unsigned char* skip_plain_portable(const unsigned char* p, const unsigned char* end) {
+    constexpr std::uint64_t low_bits = 0x0101010101010101U;
+    constexpr std::uint64_t top_bits = 0x8080808080808080U;
+    const auto marks = [](std::uint64_t word) {
+        const auto equal = [word](unsigned char byte) {
+            const std::uint64_t differ = word ^ (low_bits * byte);
+            return (differ - low_bits) & ~differ;
+        };
+        return (word | equal('\\') | equal('[') | equal('<')) & top_bits;
+    };
+    while (end - p >= 16) {
+        const std::uint64_t first = marks(load_8(p));
+        const std::uint64_t second = marks(load_8(p + 8));
+        if ((first | second) != 0)
+            return p +
+                   (first != 0 ? std::countr_zero(first) / 8 : 8 + std::countr_zero(second) / 8);
+        p += 16;
+    }
+    while (p < end && !may_begin_something(*p))
+        ++p;
+    return p;
+}
+
+} // namespace
+
+extern const UnfoldPaths portable_unfold_paths = {skip_plain_portable,
+                                                  put_group_run<PortableWindowMasks>, nullptr};
+
+} // namespace hanfold
