@@ -161,7 +161,8 @@ void expect_rounds_agree(const ReaderUnderTest<Options, Result>& reader, const R
         feeds.push_back(rounds.blocks(random));
         return agrees(reader, input, options, feeds);
     };
-    for (int round = 0; round < rounds.count; ++round) {
+    const int count = rounds_run_here(rounds.count);
+    for (int round = 0; round < count; ++round) {
         const std::string input = rounds.input(random, round);
         if (!rounds.every_option) {
             const Options options = one_of(random, reader.options);

@@ -162,7 +162,7 @@ TEST(Faults, NonBlockingInputIsConvertedAsItComes) {
     std::string output;
     // A deadline far past any run's time: a filter that waits for the
     // writer to close would wait for ever.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + patience(std::chrono::seconds(30));
     while (output.size() < first_line.size()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

@@ -249,7 +249,8 @@ TEST(Threads, SlowWriterSeesEachLineAtOnce) {
     ::close(in[0]);
     ::close(out[1]);
     std::atomic<bool> seen{false};
-    std::thread writer([fd = in[1], &fast, &last, &seen] {
+    const std::chrono::seconds longest_wait = patience(std::chrono::seconds(60));
+    std::thread writer([fd = in[1], &fast, &last, &seen, longest_wait] {
         for (const std::string* part : {&fast, &last}) {
             std::size_t done = 0;
             while (done < part->size()) {
@@ -259,14 +260,15 @@ TEST(Threads, SlowWriterSeesEachLineAtOnce) {
                 done += static_cast<std::size_t>(wrote);
             }
         }
-        // Held open until the reader has seen it all, or for a minute.
-        for (int waited = 0; waited < 6000 && !seen; ++waited)
+        // Held open until the reader has seen it all, or it gives up.
+        const auto given_up = std::chrono::steady_clock::now() + longest_wait;
+        while (!seen && std::chrono::steady_clock::now() < given_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ::close(fd);
     });
     std::string got;
     char buffer[65536];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + longest_wait;
     while (got.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
         pollfd ready{out[0], POLLIN, 0};
         if (::poll(&ready, 1, 100) <= 0)

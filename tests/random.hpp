@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace hanfold::testing {
 
@@ -26,5 +28,21 @@ public:
 private:
     std::uint64_t state_;
 };
+
+// How many of a random loop's `count` rounds run: all of them, or one in N
+// where HANFOLD_TEST_ONE_ROUND_IN is N (the thread sanitizer's run and the
+// emulated CPUs', where each round costs many times more and the edges have
+// tests of their own). The first rounds are kept, so that a round's number
+// means the same input in every build.
+inline int rounds_run_here(int count) {
+    const char* given = std::getenv("HANFOLD_TEST_ONE_ROUND_IN");
+    if (given == nullptr || *given == '\0')
+        return count;
+    char* end = nullptr;
+    const long one_in = std::strtol(given, &end, 10);
+    if (*end != '\0' || one_in <= 0)
+        throw std::invalid_argument("HANFOLD_TEST_ONE_ROUND_IN is not a whole number above 0");
+    return static_cast<int>((count + one_in - 1) / one_in);
+}
 
 } // namespace hanfold::testing

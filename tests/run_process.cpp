@@ -7,16 +7,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 extern char** environ;
 
 namespace hanfold::testing {
+
+std::chrono::seconds patience(std::chrono::seconds usual) {
+    const char* given = std::getenv("HANFOLD_TEST_PATIENCE_SECONDS");
+    if (given == nullptr || *given == '\0')
+        return usual;
+    char* end = nullptr;
+    const long seconds = std::strtol(given, &end, 10);
+    if (*end != '\0' || seconds <= 0)
+        throw std::runtime_error("HANFOLD_TEST_PATIENCE_SECONDS is not a number of seconds");
+    return std::min(usual, std::chrono::seconds(seconds));
+}
 
 TempFile::TempFile(const std::string& contents) {
     const char* dir = std::getenv("TMPDIR");
@@ -41,9 +52,19 @@ TempFile::~TempFile() {
     ::unlink(path_.c_str());
 }
 
+// In one read: a byte at a time through a stream buffer takes long in an
+// unoptimised build, the more under a sanitizer, for outputs of megabytes.
 std::string TempFile::read() const {
-    std::ifstream file(path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::ifstream file(path_, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file.tellg();
+    if (!file || size < 0)
+        throw std::runtime_error("reading a temporary file failed");
+    std::string contents(static_cast<std::size_t>(size), '\0');
+    file.seekg(0);
+    file.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (!file)
+        throw std::runtime_error("reading a temporary file failed");
+    return contents;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // Runs the built hanfold binary with given arguments and standard streams.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@ constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thr
 #else
 constexpr bool sanitized = false;
 #endif
+
+// How long a test waits for output that a sound program writes at once:
+// `usual`, far past any run's time, unless HANFOLD_TEST_PATIENCE_SECONDS
+// says less (the mutation check, where a planted fault makes the wait run
+// out).
+std::chrono::seconds patience(std::chrono::seconds usual);
 
 struct Streams {
     std::string input;                      // written to a file that becomes stdin

@@ -134,7 +134,7 @@ class SafeCuts : public KernelSuite {};
 
 TEST_P(SafeCuts, KsTextCutAtEverySafePlace) {
     Random random(3201);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < rounds_run_here(40); ++round) {
         const std::string text = draw_text(random, ks_pieces, 300);
         for (const Unmapped policy : all_policies) {
             SCOPED_TRACE("round " + std::to_string(round) + ", policy " + policy_name(policy));
@@ -147,7 +147,7 @@ TEST_P(SafeCuts, KsTextCutAtEverySafePlace) {
 
 TEST_P(SafeCuts, Utf8TextCutAtEverySafePlace) {
     Random random(3202);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < rounds_run_here(40); ++round) {
         // A byte order mark first now and then.
         const std::string text =
             (round % 4 == 0 ? "\xEF\xBB\xBF" : "") + draw_text(random, utf8_pieces, 300);
@@ -163,7 +163,7 @@ TEST_P(SafeCuts, Utf8TextCutAtEverySafePlace) {
 TEST_P(SafeCuts, TarnelTextCutAtEverySafePlace) {
     Random random(3203);
     const UnfoldOptions option_sets[] = {{}, {.keep_jamo = true}, {.keep_markers = true}};
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < rounds_run_here(40); ++round) {
         const std::string text = draw_text(random, tarnel_pieces, 300);
         for (const UnfoldOptions& options : option_sets) {
             SCOPED_TRACE("round " + std::to_string(round));

@@ -193,8 +193,8 @@ fault tarnel-cut-after-backslash test - "$cut_tests" convert/safe_cuts.cpp \
 
 fault piece-converter-not-finished test - "$thread_tests" driver/parallel_filter.hpp \
     "many threads: a piece's converter is not finished, so what it holds back at the piece's end (a lead byte, a \"<\") is lost" \
-    'converter->finish(converter->convert(slot.input.bytes, slot.size, slot.output.bytes));' \
-    'converter->convert(slot.input.bytes, slot.size, slot.output.bytes);'
+    'converter->finish(converter->convert(slot.input, slot.size, slot.output));' \
+    'converter->convert(slot.input, slot.size, slot.output);'
 
 fault stream-rest-after-cut-lost test - "$thread_tests" driver/parallel_filter.hpp \
     "many threads, a stream: the bytes read past a piece's cut are lost, not carried into the next piece" \

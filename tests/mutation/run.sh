@@ -33,6 +33,9 @@ while (($#)); do
 done
 work=$(mkdir -p "${1:-$root/build/mutation}" && cd "${1:-$root/build/mutation}" && pwd)
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
+# The tests that wait for output a sound program writes at once give up
+# sooner than in the suite, where a fault makes them wait their whole time.
+export HANFOLD_TEST_PATIENCE_SECONDS=${HANFOLD_TEST_PATIENCE_SECONDS:-5}
 # The tests of a fault run as this many shards side by side, one a core.
 shards=$(nproc)
 ((shards <= jobs)) || shards=$jobs
@@ -120,14 +123,17 @@ kernel_filter() { # filter kernel
 }
 
 failures=0
+# A fault's line ends in the seconds it took, its build and its tests.
+fault_start=$SECONDS
 report() {
-    printf '%-30s %s\n' "$1" "$2"
+    printf '%-30s %s (%d s)\n' "$1" "$2" $((SECONDS - fault_start))
 }
 
 skipped=0
 declare -A sound=()
 plant() { # kind name preset kernel filter file what search replace
     local kind=$1 name=$2 preset=$3 kernel=$4 filter=$5 file=$6 what=$7 search=$8 replace=$9
+    fault_start=$SECONDS
     if [ "$kernel" != - ] && ! HANFOLD_KERNEL=$kernel "$src/build/test/hanfold" </dev/null 2>/dev/null; then
         report "$name" "not run: kernel $kernel does not run on this CPU"
         skipped=$((skipped + 1))
