@@ -183,7 +183,12 @@ TEST_P(OnThreads, WritesWhatOneThreadWrites) {
     if (std::string_view(program.name).find("given") != std::string_view::npos) {
         EXPECT_NE(one.err.find("hint:"), std::string::npos) << one.err;
     }
-    for (const Kernel* kernel : kernels_that_run_here()) {
+    // Every kernel, as rounds: where fewer rounds run (the sanitizers, whose
+    // point here is the threads), the fastest ones, the default among them.
+    const std::vector<const Kernel*> kernels = kernels_that_run_here();
+    const auto tried = static_cast<std::size_t>(rounds_run_here(static_cast<int>(kernels.size())));
+    for (std::size_t n = kernels.size() - tried; n < kernels.size(); ++n) {
+        const Kernel* kernel = kernels[n];
         const KernelVariable chosen(std::string(kernel->name).c_str());
         for (const char* count : {"1", "2", "3", "8"}) {
             SCOPED_TRACE(std::string(kernel->name) + ", " + count + " threads");
