@@ -460,6 +460,43 @@ ClosedMidStream close_output_mid_stream(const char* threads, bool ignore_sigpipe
     return result;
 }
 
+// Many threads widen a narrow input pipe before they read it, so that a
+// writer that is ahead can stay ahead; one thread leaves the pipe as made.
+TEST(Threads, ANarrowPipeIsWidenedOnlyForManyThreads) {
+    const auto capacity_after = [](const char* count) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot make a pipe");
+        const int made = ::fcntl(fds[0], F_GETPIPE_SZ);
+        const std::string line = "\xC7\xD1 ab\n";
+        if (::write(fds[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            throw std::runtime_error("cannot fill the pipe");
+        ::close(fds[1]);
+        const ThreadsVariable threads(count);
+        const Outcome outcome = run_program(HANFOLD_BINARY, {}, {.stdin_fd = fds[0]});
+        EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, "\\hg{han} ab\n");
+        const int after = ::fcntl(fds[0], F_GETPIPE_SZ);
+        ::close(fds[0]);
+        return std::pair{made, after};
+    };
+    {
+        int probe[2];
+        ASSERT_EQ(::pipe2(probe, O_CLOEXEC), 0);
+        const bool allowed = ::fcntl(probe[0], F_SETPIPE_SZ, 1 << 20) >= (1 << 20);
+        ::close(probe[0]);
+        ::close(probe[1]);
+        if (!allowed)
+            GTEST_SKIP() << "this system refuses pipes of 1 MiB";
+    }
+    const auto [made_for_one, after_one] = capacity_after("1");
+    ASSERT_LT(made_for_one, 1 << 20) << "pipes are made wide here: nothing to widen";
+    EXPECT_EQ(after_one, made_for_one);
+    const auto [made_for_many, after_many] = capacity_after("8");
+    EXPECT_EQ(made_for_many, made_for_one);
+    EXPECT_GE(after_many, 1 << 20);
+}
+
 // A closed output once pieces are claimed from a stream ends the run as it
 // ends one thread's: by SIGPIPE, or with SIGPIPE ignored by one message and
 // status 1; what came out before is the text's own beginning, in order;

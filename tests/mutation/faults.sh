@@ -200,3 +200,8 @@ fault stream-rest-after-cut-lost test - "$thread_tests" driver/parallel_filter.h
     "many threads, a stream: the bytes read past a piece's cut are lost, not carried into the next piece" \
     'rest_ = have - cut;' \
     'rest_ = 0;'
+
+fault pipe-not-widened test - "$thread_tests" driver/parallel_filter.hpp \
+    "many threads, a narrow pipe: read as made, never widened (so always on one thread)" \
+    '            parallel_io::widen_pipe(in_fd_);' \
+    '            (void)in_fd_;'
