@@ -36,9 +36,7 @@ InputKind examine_input(int fd) {
 }
 
 void widen_pipe(int fd) {
-    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
-    if (capacity > 0 && static_cast<std::size_t>(capacity) < pipe_room)
-        (void)::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(pipe_room)); // refused past the limit
+    (void)::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(pipe_room)); // refused past the limit
 }
 
 std::size_t read_at(int fd, char* to, std::size_t size, std::uint64_t offset, int& error) {

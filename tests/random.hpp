@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <stdexcept>
+
+#include "environment_setting.hpp"
 
 namespace hanfold::testing {
 
@@ -35,13 +35,9 @@ private:
 // tests of their own). The first rounds are kept, so that a round's number
 // means the same input in every build.
 inline int rounds_run_here(int count) {
-    const char* given = std::getenv("HANFOLD_TEST_ONE_ROUND_IN");
-    if (given == nullptr || *given == '\0')
+    const long one_in = positive_setting("HANFOLD_TEST_ONE_ROUND_IN");
+    if (one_in == 0)
         return count;
-    char* end = nullptr;
-    const long one_in = std::strtol(given, &end, 10);
-    if (*end != '\0' || one_in <= 0)
-        throw std::invalid_argument("HANFOLD_TEST_ONE_ROUND_IN is not a whole number above 0");
     return static_cast<int>((count + one_in - 1) / one_in);
 }
 

@@ -14,18 +14,16 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "environment_setting.hpp"
+
 extern char** environ;
 
 namespace hanfold::testing {
 
 std::chrono::seconds patience(std::chrono::seconds usual) {
-    const char* given = std::getenv("HANFOLD_TEST_PATIENCE_SECONDS");
-    if (given == nullptr || *given == '\0')
+    const long seconds = positive_setting("HANFOLD_TEST_PATIENCE_SECONDS");
+    if (seconds == 0)
         return usual;
-    char* end = nullptr;
-    const long seconds = std::strtol(given, &end, 10);
-    if (*end != '\0' || seconds <= 0)
-        throw std::runtime_error("HANFOLD_TEST_PATIENCE_SECONDS is not a number of seconds");
     return std::min(usual, std::chrono::seconds(seconds));
 }
 
