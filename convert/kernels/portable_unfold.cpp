@@ -19,7 +19,6 @@ struct PortableWindowMasks {
     // with no group is left to the reader (no stops).
     static WindowMasks of(const unsigned char* p) {
         constexpr std::uint64_t low_bits = 0x0101010101010101U;
-        constexpr std::uint64_t top_bits = 0x8080808080808080U;
         // Bit n of byte n's `kind`, each byte's bit at bit 8n, as bit n.
         const auto gather = [](std::uint64_t word, unsigned kind) {
             const auto shift = static_cast<unsigned>(std::countr_zero(kind));
@@ -44,8 +43,7 @@ struct PortableWindowMasks {
             const std::uint64_t differ =
                 (load_8(p + n) ^ ('\\' * low_bits)) | (load_8(p + n + 1) ^ ('h' * low_bits)) |
                 (load_8(p + n + 2) ^ ('g' * low_bits)) | (load_8(p + n + 3) ^ ('{' * low_bits));
-            const std::uint64_t same = ~(((differ & ~top_bits) + ~top_bits) | differ) & top_bits;
-            masks.groups |= gather(same, 0x80) << n;
+            masks.groups |= gather(Portable::equal_marks(differ, 0), 0x80) << n;
         }
         return masks;
     }
