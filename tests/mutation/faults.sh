@@ -117,8 +117,8 @@ fault long-plain-between-groups-cut test - "$unfold_group_tests" convert/tarnel_
 
 fault control-symbol-stop test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs through plain text: a run stops after a control symbol such as \\\", and the \"[\" after it, an optional argument, becomes a jamo" \
-    'kind(stop_kind) & ~(backslashes << 1);' \
-    'kind(stop_kind);'
+    '(kind(stop_kind) | (letters & ~control_words)) & ~(backslashes << 1);' \
+    '(kind(stop_kind) | (letters & ~control_words));'
 
 fault group-syllables-from-next test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs of groups: the syllables of a window's second 32 bytes are taken from the register one syllable on, so they write the next syllable's UTF-8" \

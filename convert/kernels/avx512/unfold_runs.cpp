@@ -56,17 +56,18 @@ struct Avx512Masks {
         // three is not found, and the reader takes none in its last four.
         const __mmask64 groups = backslashes & (bytes_are(bytes, 'h') >> 1) &
                                  (bytes_are(bytes, 'g') >> 2) & (bytes_are(bytes, '{') >> 3);
+        const __mmask64 letters = kind(letter_kind);
+        // A run may stop after a letter of the text too, where the reader
+        // tells a word before a bracket from the byte itself; not inside a
+        // control word, whose letters (a run right after a backslash, found
+        // as a group's letters are) end in markup.
+        const std::uint64_t control_words =
+            letters & ~(letters + (letters & (std::uint64_t{backslashes} << 1)));
         // A byte right after a backslash ends a control symbol: a "[" after it is markup.
-        const __mmask64 stops = kind(stop_kind) & ~(backslashes << 1);
-        return {kind(letter_kind),
-                kind(vowel_kind),
-                highs,
-                backslashes,
-                kind(open_kind),
-                kind(shut_kind),
-                groups,
-                kind(close_kind),
-                stops};
+        const __mmask64 stops =
+            (kind(stop_kind) | (letters & ~control_words)) & ~(backslashes << 1);
+        return {letters, kind(vowel_kind), highs, backslashes, kind(open_kind), kind(shut_kind),
+                groups,  kind(close_kind), stops};
     }
 
     static constexpr bool takes_plain = true;
