@@ -150,10 +150,35 @@ __m512i multiply_64(__m512i lanes, std::uint64_t factor) {
     return _mm512_maskz_mullo_epi64(0xFF, lanes, set_64(factor));
 }
 
+// The tail entries at the slots of eight lanes, of which those in `present`
+// are read: the first eight syllables' by eight plain loads, the second's by
+// a gather, which reads no absent lane (the second eight are often absent).
+// Together they run faster than two gathers or sixteen loads.
+template <unsigned half>
+__m512i tail_entries(__m512i slots, __mmask8 present) {
+    const auto* const entries = tables::syllable_reading.tail_entries.data();
+    if constexpr (half == 0) {
+        // Every slot is in the table, whether its lane is there or not.
+        const auto pair = [entries](__m128i two) {
+            return _mm_set_epi64x(static_cast<long long>(entries[_mm_extract_epi64(two, 1)]),
+                                  static_cast<long long>(entries[_mm_cvtsi128_si64(two)]));
+        };
+        __m512i read = _mm512_setzero_si512();
+        read = _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 0)), 0);
+        read = _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 1)), 1);
+        read = _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 2)), 2);
+        return _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 3)), 3);
+    } else {
+        return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, slots, entries,
+                                           sizeof(std::uint64_t));
+    }
+}
+
 // The UTF-8 of eight syllables, one a lane, from the window's two halves
 // and the starts and tail sizes of syllables 8 * half on, of which the lanes
 // in `present` are there; those whose codes are none set in `bad`.
-__m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_sizes, unsigned half,
+template <unsigned half>
+__m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_sizes,
                        __mmask8 present, __mmask8& bad) {
     using namespace tables;
     const __m512i lanes = load_layout(layout.lanes[half]);
@@ -165,9 +190,7 @@ __m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_s
         kept, low, _mm512_add_epi8(lane_starts, load_layout(layout.tail_bytes)), high);
     const __m512i slots = _mm512_maskz_srli_epi64(0xFF, multiply_64(tails, tail_hash_multiplier),
                                                   64 - tail_hash_bits);
-    const __m512i entries =
-        _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, slots,
-                                    syllable_reading.tail_entries.data(), sizeof(std::uint64_t));
+    const __m512i entries = tail_entries<half>(slots, present);
     // The initial, a letter below 0x80, and its part, sign and all.
     const __m512i initial = _mm512_and_si512(
         _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, lane_starts, low), set_64(0xFF));
@@ -210,11 +233,11 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     // Only the syllables there are gathered for.
     const auto present = static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
     const __m512i utf8_low =
-        syllables_utf8(low, high, starts, tail_sizes, 0, static_cast<__mmask8>(present), bad_low);
+        syllables_utf8<0>(low, high, starts, tail_sizes, static_cast<__mmask8>(present), bad_low);
     // The second eight whether there are more than eight or not: a branch
     // on it guesses wrong too often.
-    const __m512i utf8_high = syllables_utf8(low, high, starts, tail_sizes, 1,
-                                             static_cast<__mmask8>(present >> 8), bad_high);
+    const __m512i utf8_high = syllables_utf8<1>(low, high, starts, tail_sizes,
+                                                static_cast<__mmask8>(present >> 8), bad_high);
     if (((static_cast<std::uint32_t>(bad_low) | static_cast<std::uint32_t>(bad_high) << 8) &
          present) != 0)
         return false;
