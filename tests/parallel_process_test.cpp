@@ -585,7 +585,9 @@ TEST(Threads, FileOffsetEndsAtTheEnd) {
 
 // Memory does not grow with the input on many threads either: it stays
 // within 4 MiB and 4 MiB a thread whatever the input's size (a freed slot is
-// taken again before an untouched one, so a short input may take less).
+// taken again before an untouched one, and a file under 16 MiB is cut into
+// finer pieces, so a short input may take less; the smaller input here is
+// as large as that).
 // Measured by time(1): a child started by vfork would count the memory of
 // this process as its own.
 TEST(Threads, MemoryStaysFlatWhateverTheInputSize) {
@@ -608,11 +610,11 @@ TEST(Threads, MemoryStaysFlatWhateverTheInputSize) {
         EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
         return std::atol(outcome.err.c_str());
     };
-    const long small = peak_kib(std::size_t{8} << 20);
-    const long large = peak_kib(std::size_t{64} << 20);
+    const long small = peak_kib(std::size_t{16} << 20);
+    const long large = peak_kib(std::size_t{128} << 20);
     EXPECT_GT(small, 0);
     const std::string sizes =
-        "8 MiB: " + std::to_string(small) + " KiB, 64 MiB: " + std::to_string(large) + " KiB";
+        "16 MiB: " + std::to_string(small) + " KiB, 128 MiB: " + std::to_string(large) + " KiB";
     if (sanitized) {
         // A sanitizer's shadow and quarantine add to every figure: here the
         // eight times longer input may add no more than the slots can hold,
