@@ -75,7 +75,21 @@ inline constexpr std::size_t piece_size = std::size_t{256} * 1024;
 inline constexpr std::size_t cut_window = std::size_t{64} * 1024;
 inline constexpr std::size_t piece_capacity = piece_size + cut_window;
 inline constexpr std::size_t first_look = std::size_t{4} * 1024;
-// A regular file of fewer pieces is converted on one thread.
+
+// A file's pieces: a smaller file is cut finer, so that the first piece of
+// each slot, which faults in that slot's pages, touches fewer of them; a
+// large one in pieces of piece_size, which leave fewer cuts to look for and
+// pieces to claim.
+inline constexpr std::size_t smallest_file_piece = std::size_t{64} * 1024;
+inline constexpr std::uint64_t finer_file_pieces = 64;
+constexpr std::size_t file_piece_size(std::uint64_t left) {
+    const std::uint64_t share = left / finer_file_pieces;
+    return share < smallest_file_piece ? smallest_file_piece
+           : share > piece_size        ? piece_size
+                                       : static_cast<std::size_t>(share);
+}
+
+// A regular file of fewer pieces of piece_size is converted on one thread.
 inline constexpr std::size_t shared_file_pieces = 8;
 
 // A pipe narrower than this is read on one thread: a writer that is ahead
@@ -360,6 +374,7 @@ private:
     // into the free slots.
     void run_file(const parallel_io::InputKind& kind) {
         file_start_ = kind.start;
+        file_piece_ = parallel_io::file_piece_size(kind.left);
         if (sample_ != nullptr) { // the threads read the rest
             int error = 0;
             sample_->keep(window_, parallel_io::read_at(in_fd_, window_, InputSample::sample_limit,
@@ -431,7 +446,7 @@ private:
         const std::uint64_t offset = next_offset_;
         const std::size_t behind = rule_.lookbehind;
         // Where the cut is looked for, and the few bytes before it.
-        const std::uint64_t look = offset + piece_size - behind;
+        const std::uint64_t look = offset + file_piece_ - behind;
         const std::size_t wanted = behind + cut_window;
         // A cut is near, mostly: a few KiB first, the rest if need be.
         const std::size_t first = behind + first_look;
@@ -534,6 +549,7 @@ private:
     std::uint64_t file_on_one_thread(std::uint64_t offset) {
         const std::uint64_t start = file_start_;
         const int fd = in_fd_;
+        const std::size_t piece = file_piece_;
         return run_one_thread(
             offset,
             [start, fd](std::uint64_t at) {
@@ -543,7 +559,7 @@ private:
                 errno = error;
                 return read == 0 && error != 0 ? ssize_t{-1} : static_cast<ssize_t>(read);
             },
-            [](std::size_t, std::uint64_t done) { return done >= parallel_io::piece_size; });
+            [piece](std::size_t, std::uint64_t done) { return done >= piece; });
     }
 
     // --- A pipe, a terminal, a device: one thread until reads come back full ---
@@ -633,6 +649,7 @@ private:
     int out_fd_;
     InputSample* sample_;
     std::uint64_t file_start_ = 0;
+    std::size_t file_piece_ = parallel_io::piece_size;
 
     parallel_io::SlotMemory memory_;
     Slot slots_[max_slots];
