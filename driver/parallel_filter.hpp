@@ -249,11 +249,16 @@ private:
         }
         // Each worker sleeps until all are made: the scheduler may put a
         // new thread beside a busy one, this one among them, and the two
-        // then share a CPU until its next tick. Woken, each finds an idle CPU.
-        if (slot_limit_ > 0 && sem_init(&gate_, 0, 0) == 0) {
+        // then share a CPU until its next tick. Woken, each finds an idle
+        // CPU. This thread sleeps until each has started, so that one put
+        // beside it runs at once rather than after that tick.
+        if (slot_limit_ > 0 && sem_init(&gate_, 0, 0) == 0 && sem_init(&started_up_, 0, 0) == 0) {
             while (started_ < workers_ &&
                    pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) == 0)
                 ++started_;
+            for (unsigned n = 0; n < started_; ++n)
+                while (sem_wait(&started_up_) != 0) { // EINTR alone
+                }
             for (unsigned n = 0; n < started_; ++n)
                 sem_post(&gate_);
         }
@@ -268,6 +273,7 @@ private:
 
     static void* work(void* self) {
         auto* filter = static_cast<ParallelFilter*>(self);
+        sem_post(&filter->started_up_);
         while (sem_wait(&filter->gate_) != 0) { // EINTR alone
         }
         filter->claim_pieces();
@@ -658,7 +664,8 @@ private:
     std::size_t free_count_ = 0;
 
     pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
-    sem_t gate_{}; // opened once every worker is made
+    sem_t gate_{};       // opened once every worker is made
+    sem_t started_up_{}; // posted by each worker as it starts
     pthread_t threads_[max_workers] = {};
     unsigned started_ = 0;
 
