@@ -120,6 +120,16 @@ bool readable_now(int fd);
 // Leaves a file's offset past what the run read, as the one-thread loop does.
 void seek_to(int fd, std::uint64_t offset);
 
+// The CPU that the calling thread runs on, or -1.
+int current_cpu();
+
+// Moves the calling thread to the `turn`th of the CPUs that it may run on,
+// `taken` (another thread's, or -1) left out, and then lets it run on all of
+// them again. On a busy machine the scheduler may keep a new or woken thread
+// on the CPU of the thread that made or woke it, where the two take turns
+// until a tick moves one; a thread that has moved keeps its CPU from then on.
+void move_to_a_cpu_of_its_own(unsigned turn, int taken);
+
 // The bytes of every slot in one private mapping, made before any thread
 // starts and untouched until written: no thread maps or unmaps while others
 // fault their pages in, and a page of no access at either end stops a
@@ -247,12 +257,13 @@ private:
             slots_[n].input = memory_.input(n);
             slots_[n].output = memory_.output(n);
         }
-        // Each worker sleeps until all are made: the scheduler may put a
-        // new thread beside a busy one, this one among them, and the two
-        // then share a CPU until its next tick. Woken, each finds an idle
-        // CPU. This thread sleeps until each has started, so that one put
-        // beside it runs at once rather than after that tick.
+        // Each worker moves to a CPU of its own and sleeps until all are
+        // made: the scheduler may put a new thread beside a busy one, this
+        // one among them, and the two then share a CPU until its next tick.
+        // This thread sleeps until each has started, so that one put beside
+        // it runs at once rather than after that tick.
         if (slot_limit_ > 0 && sem_init(&gate_, 0, 0) == 0 && sem_init(&started_up_, 0, 0) == 0) {
+            claimer_cpu_ = parallel_io::current_cpu();
             while (started_ < workers_ &&
                    pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) == 0)
                 ++started_;
@@ -273,6 +284,8 @@ private:
 
     static void* work(void* self) {
         auto* filter = static_cast<ParallelFilter*>(self);
+        parallel_io::move_to_a_cpu_of_its_own(filter->next_turn_.fetch_add(1),
+                                              filter->claimer_cpu_);
         sem_post(&filter->started_up_);
         while (sem_wait(&filter->gate_) != 0) { // EINTR alone
         }
@@ -668,6 +681,8 @@ private:
     sem_t started_up_{}; // posted by each worker as it starts
     pthread_t threads_[max_workers] = {};
     unsigned started_ = 0;
+    int claimer_cpu_ = -1;               // this thread's CPU as the workers start
+    std::atomic<unsigned> next_turn_{0}; // of the workers, to choose their CPUs
 
     // The pieces, claimed by every thread.
     bool stream_ = false; // set before any worker starts
