@@ -103,12 +103,13 @@ constexpr ByteKinds make_byte_kinds() {
 }
 inline constexpr ByteKinds byte_kinds = make_byte_kinds();
 
-// The bytes of a tail of each size up to 63: all eight past five, which no
-// tail then matches.
+// The tail's bytes of a code of each size up to 63, initial and tail, as
+// read_syllable takes them from the word after the initial: all eight where
+// the tail has more than five, which no tail then matches.
 inline constexpr std::array<std::uint64_t, 64> make_tail_masks() {
     std::array<std::uint64_t, 64> masks{};
-    for (unsigned size = 0; size < masks.size(); ++size)
-        masks[size] = size >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
+    for (unsigned size = 1; size < masks.size(); ++size)
+        masks[size] = size > 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (size - 1))) - 1;
     return masks;
 }
 inline constexpr std::array<std::uint64_t, 64> tail_masks = make_tail_masks();
@@ -120,14 +121,14 @@ inline unsigned highest_at_or_below(std::uint64_t bits, unsigned at) {
 }
 
 // The number of the syllable whose code begins `word` (its first byte the
-// initial letter) and whose tail, its medial and final letters, is the
-// `tail_size` bytes after it: one lookup of the tail by its hash, checked by
-// its bytes. A code that is none sets `bad` and gives a number past the
+// initial letter) and whose tail, its medial and final letters, is the rest
+// of its `size` bytes (1 to 63): one lookup of the tail by its hash, checked
+// by its bytes. A code that is none sets `bad` and gives a number past the
 // syllables. The one reading of a syllable code: the vector paths read the
 // same tables the same way, several syllables at a time.
-inline unsigned read_syllable(std::uint64_t word, unsigned tail_size, std::uint64_t& bad) {
+inline unsigned read_syllable(std::uint64_t word, unsigned size, std::uint64_t& bad) {
     using namespace tables;
-    const std::uint64_t tail = (word >> 8) & tail_masks[tail_size & 63U];
+    const std::uint64_t tail = (word >> 8) & tail_masks[size];
     const std::uint64_t entry = syllable_reading.tail_entries[tail_hash(tail)];
     const auto number = static_cast<unsigned>(syllable_reading.initials[word & 0xFFU] +
                                               static_cast<int>(entry >> tail_part_shift));
@@ -154,7 +155,8 @@ inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken
     std::uint64_t bounds = (taken.starts & ~taken.firsts) | taken.ends;
     char* out = out_ref;
     std::uint64_t bad = 0;
-    unsigned after = ~0U; // where the plain text before a first syllable begins, less one
+    const Utf8Text* const texts = syllable_reading.texts.data();
+    unsigned after = ~0U; // the last syllable's bound: its group's "}", or this syllable
     do {
         // Every count here has a bit to find: `rest` holds this syllable's
         // start, and `bounds` as many bits as `rest`.
@@ -162,21 +164,22 @@ inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken
         rest &= rest - 1;
         const auto next = static_cast<unsigned>(__builtin_ctzll(bounds));
         bounds &= bounds - 1;
-        // Before a group's first syllable: the plain text since the last group.
-        const auto first = static_cast<unsigned>(taken.firsts >> at) & 1U;
-        const unsigned plain_from = after + first;
-        const unsigned plain_to = at - 4 * first;
-        // Most plain text between groups is short, and a later syllable of
-        // a group has none: one short copy, the rest only where it is long.
-        std::memcpy(out, p + plain_from, 16);
-        if (plain_to - plain_from > 16)
-            std::memcpy(out + 16, p + plain_from + 16, 48);
-        out += plain_to - plain_from;
+        // A group's first syllable lies five bytes or more past the last "}"
+        // (its "\hg{" and the plain text before that); a later one begins at
+        // the last one's bound, with no plain text before it.
+        // No branch: which one it is changes from syllable to syllable.
+        const unsigned gap = at - after; // 64 at most
+        const unsigned plain_size = gap - 5 * ((gap + 63) >> 6);
+        // Most plain text between groups is short: one short copy, the rest
+        // only where it is long.
+        std::memcpy(out, p + (after + 1), 16);
+        if (plain_size > 16)
+            std::memcpy(out + 16, p + (after + 17), 48);
+        out += plain_size;
         after = next;
 
-        const unsigned number = read_syllable(load_8(p + at), next - at - 1, bad);
-        std::memcpy(out, &syllable_reading.texts[number & (syllable_text_slots - 1)],
-                    sizeof(Utf8Text));
+        const unsigned number = read_syllable(load_8(p + at), next - at, bad);
+        std::memcpy(out, &texts[number & (syllable_text_slots - 1)], sizeof(Utf8Text));
         out += 3;
     } while (rest != 0);
     if (bad != 0)

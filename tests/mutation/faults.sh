@@ -112,8 +112,8 @@ fault bracket-stop test avx512 "$unfold_group_tests" convert/tarnel_groups.hpp \
 
 fault long-plain-between-groups-cut test - "$unfold_group_tests" convert/tarnel_groups.hpp \
     "runs of groups: plain text of 17 to 64 bytes before a group loses all but its first 16 bytes" \
-    'if (plain_to - plain_from > 16)' \
-    'if (plain_to - plain_from > 64)'
+    'if (plain_size > 16)' \
+    'if (plain_size > 64)'
 
 fault control-symbol-stop test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs through plain text: a run stops after a control symbol such as \\\", and the \"[\" after it, an optional argument, becomes a jamo" \
@@ -173,8 +173,8 @@ fault read-waits-for-output test - 'Faults.*' driver/filter.cpp \
 
 fault long-tail-wraps test - 'UnfoldLongCodes.*' convert/tarnel_reader.cpp \
     "single groups: a syllable code whose tail has 64 letters or more wraps to a short tail, and a group of no codes is read as syllables" \
-    'std::min(static_cast<unsigned>(next - start - 1), 8U);' \
-    'static_cast<unsigned>(next - start - 1);'
+    'std::min(static_cast<unsigned>(next - start), 9U);' \
+    'static_cast<unsigned>(next - start) & 63U;'
 
 # The process tests of hanfold and uhanfold on many threads (this check
 # builds no hanunfold).
