@@ -147,7 +147,8 @@ struct TakenGroups {
 // Writes the groups of the window at `p` with the plain text before each,
 // syllable by syllable, each from the hash of its tail; false, with nothing
 // written at `out_ref`, where a code is none.
-inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken, char*& out_ref) {
+[[gnu::noinline]] inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken,
+                                                  char*& out_ref) {
     using namespace tables;
     std::uint64_t rest = taken.starts;
     // Each syllable ends where the next of its group begins, or at its

@@ -138,8 +138,18 @@ fault portable-window-no-highs test portable "$unfold_group_tests" convert/kerne
 
 fault portable-skip-passes-angle test portable 'Kernels/Unfold*' convert/kernels/portable_unfold.cpp \
     "portable skip over plain text: a \"<\" is passed over, so a jamo transliteration in angle brackets stays as it is" \
-    "equal('\\\\') | equal('[') | equal('<')) & top_bits;" \
-    "equal('\\\\') | equal('[')) & top_bits;"
+    "return (word | (at_least('[') & ~at_least(']')) | angles) & top_bits;" \
+    "return (word | (at_least('[') & ~at_least(']')) | (angles & 0)) & top_bits;"
+
+fault portable-skip-passes-backslash test portable 'Kernels/Unfold*' convert/kernels/portable_unfold.cpp \
+    "portable skip over plain text: a \"\\\\\" is passed over, so a group or a control word after plain text is read as plain text" \
+    "return (word | (at_least('[') & ~at_least(']')) | angles) & top_bits;" \
+    "return (word | (at_least('[') & ~at_least('\\\\')) | angles) & top_bits;"
+
+fault avx2-window-square-bracket-no-open test avx2 "$unfold_group_tests" convert/kernels/avx2_unfold.cpp \
+    "avx2 runs of groups: a \"[\" is not marked as what may begin a marker, so a marker in the plain text between groups is copied as it is" \
+    'add(masks.opens, _mm256_adds_epu8(_mm256_slli_epi16(first, 5), either));' \
+    'add(masks.opens, _mm256_adds_epu8(_mm256_slli_epi16(first, 6), either));'
 
 fault angle-before-blank-passed test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
