@@ -136,6 +136,17 @@ inline unsigned read_syllable(std::uint64_t word, unsigned size, std::uint64_t& 
     return number;
 }
 
+// The plain text before a syllable of a window by its distance from the
+// bound of the one before it (64 at most): none at 0, where it goes on a
+// group, else all but the "}" and the "\hg{".
+inline constexpr std::array<std::uint8_t, 65> make_plain_sizes() {
+    std::array<std::uint8_t, 65> sizes{};
+    for (unsigned gap = 5; gap < sizes.size(); ++gap)
+        sizes[gap] = static_cast<std::uint8_t>(gap - 5);
+    return sizes;
+}
+inline constexpr std::array<std::uint8_t, 65> plain_sizes = make_plain_sizes();
+
 // The groups a window takes, bit n for byte n: their syllables' first
 // letters, the "}" of each, and the first letter of each.
 struct TakenGroups {
@@ -146,7 +157,8 @@ struct TakenGroups {
 
 // Writes the groups of the window at `p` with the plain text before each,
 // syllable by syllable, each from the hash of its tail; false, with nothing
-// written at `out_ref`, where a code is none.
+// written at `out_ref`, where a code is none. Out of line: inlined beside
+// the window's masks, its constants did not stay in registers.
 [[gnu::noinline]] inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken,
                                                   char*& out_ref) {
     using namespace tables;
@@ -167,10 +179,9 @@ struct TakenGroups {
         bounds &= bounds - 1;
         // A group's first syllable lies five bytes or more past the last "}"
         // (its "\hg{" and the plain text before that); a later one begins at
-        // the last one's bound, with no plain text before it.
-        // No branch: which one it is changes from syllable to syllable.
-        const unsigned gap = at - after; // 64 at most
-        const unsigned plain_size = gap - 5 * ((gap + 63) >> 6);
+        // the last one's bound, with no plain text before it. By a table, not
+        // a branch: which one it is changes from syllable to syllable.
+        const unsigned plain_size = plain_sizes[at - after];
         // Most plain text between groups is short: one short copy, the rest
         // only where it is long.
         std::memcpy(out, p + (after + 1), 16);
