@@ -54,7 +54,7 @@ struct PortableWindowMasks {
 };
 
 // The first byte from `p` on that may begin something, as skip_plain finds
-// it, sixteen bytes at a time: "[" and "\\" (5B, 5C) by the carries of two
+// it, sixteen bytes at a time: "[" and "\" (5B, 5C) by the carries of two
 // adds, "<" by the borrow test for a zero byte. Either may mark bytes after
 // the first it marks (a high byte's add carries into the next), but never
 // one before it, and that first is all that is asked.
@@ -71,12 +71,24 @@ const unsigned char* skip_plain_portable(const unsigned char* p, const unsigned 
         const std::uint64_t angles = (differ - low_bits) & ~differ;
         return (word | (at_least('[') & ~at_least(']')) | angles) & top_bits;
     };
+    // A cheaper first look: with bits 5 and 6 cleared, "<", "[" and "\" are
+    // 1C, 1B and 1C, and so are only ";", "{", "|" and two controls, which
+    // the exact marks then pass over.
+    const auto may_mark = [](std::uint64_t word) {
+        const std::uint64_t folded = word & (low_bits * 0x9FU);
+        return word |
+               ((folded + low_bits * (0x80U - 0x1BU)) & ~(folded + low_bits * (0x80U - 0x1DU)));
+    };
     while (end - p >= 16) {
-        const std::uint64_t first = marks(load_8(p));
-        const std::uint64_t second = marks(load_8(p + 8));
-        if ((first | second) != 0)
-            return p +
-                   (first != 0 ? std::countr_zero(first) / 8 : 8 + std::countr_zero(second) / 8);
+        const std::uint64_t low = load_8(p);
+        const std::uint64_t high = load_8(p + 8);
+        if (((may_mark(low) | may_mark(high)) & top_bits) != 0) {
+            const std::uint64_t first = marks(low);
+            const std::uint64_t second = marks(high);
+            if ((first | second) != 0)
+                return p + (first != 0 ? std::countr_zero(first) / 8
+                                       : 8 + std::countr_zero(second) / 8);
+        }
         p += 16;
     }
     while (p < end && !may_begin_something(*p))

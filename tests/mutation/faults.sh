@@ -146,6 +146,11 @@ fault portable-skip-passes-backslash test portable 'Kernels/Unfold*' convert/ker
     "return (word | (at_least('[') & ~at_least(']')) | angles) & top_bits;" \
     "return (word | (at_least('[') & ~at_least('\\\\')) | angles) & top_bits;"
 
+fault portable-skip-first-look-passes-highs test portable 'Kernels/Unfold*' convert/kernels/portable_unfold.cpp \
+    "portable skip over plain text: its first look over sixteen bytes passes over high bytes, so a pair after plain text is copied as it is" \
+    'return word |' \
+    'return 0 * word |'
+
 fault avx2-window-square-bracket-no-open test avx2 "$unfold_group_tests" convert/kernels/avx2_unfold.cpp \
     "avx2 runs of groups: a \"[\" is not marked as what may begin a marker, so a marker in the plain text between groups is copied as it is" \
     'add(masks.opens, _mm256_adds_epu8(_mm256_slli_epi16(first, 5), either));' \
