@@ -103,12 +103,13 @@ constexpr ByteKinds make_byte_kinds() {
 }
 inline constexpr ByteKinds byte_kinds = make_byte_kinds();
 
-// The bytes of a tail of each size up to 63: all eight past five, which no
-// tail then matches.
+// The tail's bytes of a code of each size up to 63, initial and tail, as
+// read_syllable takes them from the word after the initial: all eight where
+// the tail has more than five, which no tail then matches.
 inline constexpr std::array<std::uint64_t, 64> make_tail_masks() {
     std::array<std::uint64_t, 64> masks{};
-    for (unsigned size = 0; size < masks.size(); ++size)
-        masks[size] = size >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
+    for (unsigned size = 1; size < masks.size(); ++size)
+        masks[size] = size > 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (size - 1))) - 1;
     return masks;
 }
 inline constexpr std::array<std::uint64_t, 64> tail_masks = make_tail_masks();
@@ -120,20 +121,31 @@ inline unsigned highest_at_or_below(std::uint64_t bits, unsigned at) {
 }
 
 // The number of the syllable whose code begins `word` (its first byte the
-// initial letter) and whose tail, its medial and final letters, is the
-// `tail_size` bytes after it: one lookup of the tail by its hash, checked by
-// its bytes. A code that is none sets `bad` and gives a number past the
+// initial letter) and whose tail, its medial and final letters, is the rest
+// of its `size` bytes (1 to 63): one lookup of the tail by its hash, checked
+// by its bytes. A code that is none sets `bad` and gives a number past the
 // syllables. The one reading of a syllable code: the vector paths read the
 // same tables the same way, several syllables at a time.
-inline unsigned read_syllable(std::uint64_t word, unsigned tail_size, std::uint64_t& bad) {
+inline unsigned read_syllable(std::uint64_t word, unsigned size, std::uint64_t& bad) {
     using namespace tables;
-    const std::uint64_t tail = (word >> 8) & tail_masks[tail_size & 63U];
+    const std::uint64_t tail = (word >> 8) & tail_masks[size];
     const std::uint64_t entry = syllable_reading.tail_entries[tail_hash(tail)];
     const auto number = static_cast<unsigned>(syllable_reading.initials[word & 0xFFU] +
                                               static_cast<int>(entry >> tail_part_shift));
     bad |= ((entry & tail_bytes_mask) ^ tail) | (number & ~(syllable_text_slots - 1));
     return number;
 }
+
+// The plain text before a syllable of a window by its distance from the
+// bound of the one before it (64 at most): none at 0, where it goes on a
+// group, else all but the "}" and the "\hg{".
+inline constexpr std::array<std::uint8_t, 65> make_plain_sizes() {
+    std::array<std::uint8_t, 65> sizes{};
+    for (unsigned gap = 5; gap < sizes.size(); ++gap)
+        sizes[gap] = static_cast<std::uint8_t>(gap - 5);
+    return sizes;
+}
+inline constexpr std::array<std::uint8_t, 65> plain_sizes = make_plain_sizes();
 
 // The groups a window takes, bit n for byte n: their syllables' first
 // letters, the "}" of each, and the first letter of each.
@@ -145,8 +157,10 @@ struct TakenGroups {
 
 // Writes the groups of the window at `p` with the plain text before each,
 // syllable by syllable, each from the hash of its tail; false, with nothing
-// written at `out_ref`, where a code is none.
-inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken, char*& out_ref) {
+// written at `out_ref`, where a code is none. Out of line: inlined beside
+// the window's masks, its constants did not stay in registers.
+[[gnu::noinline]] inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken,
+                                                  char*& out_ref) {
     using namespace tables;
     std::uint64_t rest = taken.starts;
     // Each syllable ends where the next of its group begins, or at its
@@ -154,7 +168,8 @@ inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken
     std::uint64_t bounds = (taken.starts & ~taken.firsts) | taken.ends;
     char* out = out_ref;
     std::uint64_t bad = 0;
-    unsigned after = ~0U; // where the plain text before a first syllable begins, less one
+    const Utf8Text* const texts = syllable_reading.texts.data();
+    unsigned after = ~0U; // the last syllable's bound: its group's "}", or this syllable
     do {
         // Every count here has a bit to find: `rest` holds this syllable's
         // start, and `bounds` as many bits as `rest`.
@@ -162,21 +177,21 @@ inline bool put_taken_syllables(const unsigned char* p, const TakenGroups& taken
         rest &= rest - 1;
         const auto next = static_cast<unsigned>(__builtin_ctzll(bounds));
         bounds &= bounds - 1;
-        // Before a group's first syllable: the plain text since the last group.
-        const auto first = static_cast<unsigned>(taken.firsts >> at) & 1U;
-        const unsigned plain_from = after + first;
-        const unsigned plain_to = at - 4 * first;
-        // Most plain text between groups is short, and a later syllable of
-        // a group has none: one short copy, the rest only where it is long.
-        std::memcpy(out, p + plain_from, 16);
-        if (plain_to - plain_from > 16)
-            std::memcpy(out + 16, p + plain_from + 16, 48);
-        out += plain_to - plain_from;
+        // A group's first syllable lies five bytes or more past the last "}"
+        // (its "\hg{" and the plain text before that); a later one begins at
+        // the last one's bound, with no plain text before it. By a table, not
+        // a branch: which one it is changes from syllable to syllable.
+        const unsigned plain_size = plain_sizes[at - after];
+        // Most plain text between groups is short: one short copy, the rest
+        // only where it is long.
+        std::memcpy(out, p + (after + 1), 16);
+        if (plain_size > 16)
+            std::memcpy(out + 16, p + (after + 17), 48);
+        out += plain_size;
         after = next;
 
-        const unsigned number = read_syllable(load_8(p + at), next - at - 1, bad);
-        std::memcpy(out, &syllable_reading.texts[number & (syllable_text_slots - 1)],
-                    sizeof(Utf8Text));
+        const unsigned number = read_syllable(load_8(p + at), next - at, bad);
+        std::memcpy(out, &texts[number & (syllable_text_slots - 1)], sizeof(Utf8Text));
         out += 3;
     } while (rest != 0);
     if (bad != 0)

@@ -99,8 +99,8 @@ GroupEnd put_syllables(const unsigned char* p, const unsigned char* stop, char*&
         if (next < end)
             --next; // the initial before the next run of vowels
         // A tail of more than eight letters is as bad as one of eight.
-        const auto tail_size = std::min(static_cast<unsigned>(next - start - 1), 8U);
-        const unsigned number = read_syllable(load_window(start, stop), tail_size, bad);
+        const auto size = std::min(static_cast<unsigned>(next - start), 9U);
+        const unsigned number = read_syllable(load_window(start, stop), size, bad);
         std::memcpy(out,
                     &tables::syllable_reading.texts[number & (tables::syllable_text_slots - 1)],
                     sizeof(tables::Utf8Text));
@@ -280,8 +280,8 @@ const tables::Utf8Text* ks_marker_text(const unsigned char* p) {
     const unsigned second = ks_byte_values[(word >> 40) & 0xFFFFU];
     if (((lead | second) & 0x80U) != 0)
         return nullptr;
-    const tables::Utf8Text& text = tables::ks_texts[tables::ks_slot(
-        tables::ks_byte_first + lead, tables::ks_byte_first + second)];
+    // The slot from the bytes' distances from A1, as ks_slot gives it.
+    const tables::Utf8Text& text = tables::ks_texts[lead * tables::ks_byte_count + second];
     return text.length != 0 ? &text : nullptr;
 }
 

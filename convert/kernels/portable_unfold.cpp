@@ -54,25 +54,41 @@ struct PortableWindowMasks {
 };
 
 // The first byte from `p` on that may begin something, as skip_plain finds
-// it, sixteen bytes at a time: each byte compared by the borrow test for a
-// zero byte, which may mark bytes after the first it marks but never one
-// before it, and that first is all that is asked.
+// it, sixteen bytes at a time: "[" and "\" (5B, 5C) by the carries of two
+// adds, "<" by the borrow test for a zero byte. Either may mark bytes after
+// the first it marks (a high byte's add carries into the next), but never
+// one before it, and that first is all that is asked.
 const unsigned char* skip_plain_portable(const unsigned char* p, const unsigned char* end) {
     constexpr std::uint64_t low_bits = 0x0101010101010101U;
     constexpr std::uint64_t top_bits = 0x8080808080808080U;
     const auto marks = [](std::uint64_t word) {
-        const auto equal = [word](unsigned char byte) {
-            const std::uint64_t differ = word ^ (low_bits * byte);
-            return (differ - low_bits) & ~differ;
+        // Bit 7 of a byte below 80 is set in this sum where the byte is
+        // `byte` or more.
+        const auto at_least = [word](unsigned byte) {
+            return word + low_bits * (0x80U - byte);
         };
-        return (word | equal('\\') | equal('[') | equal('<')) & top_bits;
+        const std::uint64_t differ = word ^ (low_bits * '<');
+        const std::uint64_t angles = (differ - low_bits) & ~differ;
+        return (word | (at_least('[') & ~at_least(']')) | angles) & top_bits;
+    };
+    // A cheaper first look: with bits 5 and 6 cleared, "<", "[" and "\" are
+    // 1C, 1B and 1C, and so are only ";", "{", "|" and two controls, which
+    // the exact marks then pass over.
+    const auto may_mark = [](std::uint64_t word) {
+        const std::uint64_t folded = word & (low_bits * 0x9FU);
+        return word |
+               ((folded + low_bits * (0x80U - 0x1BU)) & ~(folded + low_bits * (0x80U - 0x1DU)));
     };
     while (end - p >= 16) {
-        const std::uint64_t first = marks(load_8(p));
-        const std::uint64_t second = marks(load_8(p + 8));
-        if ((first | second) != 0)
-            return p +
-                   (first != 0 ? std::countr_zero(first) / 8 : 8 + std::countr_zero(second) / 8);
+        const std::uint64_t low = load_8(p);
+        const std::uint64_t high = load_8(p + 8);
+        if (((may_mark(low) | may_mark(high)) & top_bits) != 0) {
+            const std::uint64_t first = marks(low);
+            const std::uint64_t second = marks(high);
+            if ((first | second) != 0)
+                return p + (first != 0 ? std::countr_zero(first) / 8
+                                       : 8 + std::countr_zero(second) / 8);
+        }
         p += 16;
     }
     while (p < end && !may_begin_something(*p))

@@ -112,8 +112,8 @@ fault bracket-stop test avx512 "$unfold_group_tests" convert/tarnel_groups.hpp \
 
 fault long-plain-between-groups-cut test - "$unfold_group_tests" convert/tarnel_groups.hpp \
     "runs of groups: plain text of 17 to 64 bytes before a group loses all but its first 16 bytes" \
-    'if (plain_to - plain_from > 16)' \
-    'if (plain_to - plain_from > 64)'
+    'if (plain_size > 16)' \
+    'if (plain_size > 64)'
 
 fault control-symbol-stop test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs through plain text: a run stops after a control symbol such as \\\", and the \"[\" after it, an optional argument, becomes a jamo" \
@@ -138,8 +138,23 @@ fault portable-window-no-highs test portable "$unfold_group_tests" convert/kerne
 
 fault portable-skip-passes-angle test portable 'Kernels/Unfold*' convert/kernels/portable_unfold.cpp \
     "portable skip over plain text: a \"<\" is passed over, so a jamo transliteration in angle brackets stays as it is" \
-    "equal('\\\\') | equal('[') | equal('<')) & top_bits;" \
-    "equal('\\\\') | equal('[')) & top_bits;"
+    "return (word | (at_least('[') & ~at_least(']')) | angles) & top_bits;" \
+    "return (word | (at_least('[') & ~at_least(']')) | (angles & 0)) & top_bits;"
+
+fault portable-skip-passes-backslash test portable 'Kernels/Unfold*' convert/kernels/portable_unfold.cpp \
+    "portable skip over plain text: a \"\\\\\" is passed over, so a group or a control word after plain text is read as plain text" \
+    "return (word | (at_least('[') & ~at_least(']')) | angles) & top_bits;" \
+    "return (word | (at_least('[') & ~at_least('\\\\')) | angles) & top_bits;"
+
+fault portable-skip-first-look-passes-highs test portable 'Kernels/Unfold*' convert/kernels/portable_unfold.cpp \
+    "portable skip over plain text: its first look over sixteen bytes passes over high bytes, so a pair after plain text is copied as it is" \
+    'return word |' \
+    'return 0 * word |'
+
+fault avx2-window-square-bracket-no-open test avx2 "$unfold_group_tests" convert/kernels/avx2_unfold.cpp \
+    "avx2 runs of groups: a \"[\" is not marked as what may begin a marker, so a marker in the plain text between groups is copied as it is" \
+    'add(masks.opens, _mm256_adds_epu8(_mm256_slli_epi16(first, 5), either));' \
+    'add(masks.opens, _mm256_adds_epu8(_mm256_slli_epi16(first, 6), either));'
 
 fault angle-before-blank-passed test - 'Cases/UnfoldTable.*' convert/tarnel_reader.cpp \
     "scan: a \"<\" before a blank is passed over as beginning nothing, so the filler's transliteration \"<  >\" stays" \
@@ -173,8 +188,8 @@ fault read-waits-for-output test - 'Faults.*' driver/filter.cpp \
 
 fault long-tail-wraps test - 'UnfoldLongCodes.*' convert/tarnel_reader.cpp \
     "single groups: a syllable code whose tail has 64 letters or more wraps to a short tail, and a group of no codes is read as syllables" \
-    'std::min(static_cast<unsigned>(next - start - 1), 8U);' \
-    'static_cast<unsigned>(next - start - 1);'
+    'std::min(static_cast<unsigned>(next - start), 9U);' \
+    'static_cast<unsigned>(next - start) & 63U;'
 
 # The process tests of hanfold and uhanfold on many threads (this check
 # builds no hanunfold).
