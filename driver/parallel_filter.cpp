@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <poll.h>
+#include <sched.h>
 
 namespace hanfold::parallel_io {
 
@@ -69,6 +70,31 @@ bool readable_now(int fd) {
 
 void seek_to(int fd, std::uint64_t offset) {
     (void)::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+}
+
+int current_cpu() {
+    return ::sched_getcpu();
+}
+
+void move_to_a_cpu_of_its_own(unsigned turn, int taken) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    const int count = CPU_COUNT(&allowed) - (taken >= 0 && CPU_ISSET(taken, &allowed) ? 1 : 0);
+    if (count < 1)
+        return;
+    int place = static_cast<int>(turn % static_cast<unsigned>(count));
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed) || cpu == taken || place-- > 0)
+            continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) == 0)
+            (void)::sched_setaffinity(0, sizeof allowed, &allowed);
+        return;
+    }
 }
 
 namespace {

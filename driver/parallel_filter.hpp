@@ -75,7 +75,21 @@ inline constexpr std::size_t piece_size = std::size_t{256} * 1024;
 inline constexpr std::size_t cut_window = std::size_t{64} * 1024;
 inline constexpr std::size_t piece_capacity = piece_size + cut_window;
 inline constexpr std::size_t first_look = std::size_t{4} * 1024;
-// A regular file of fewer pieces is converted on one thread.
+
+// A file's pieces: a smaller file is cut finer, so that the first piece of
+// each slot, which faults in that slot's pages, touches fewer of them; a
+// large one in pieces of piece_size, which leave fewer cuts to look for and
+// pieces to claim.
+inline constexpr std::size_t smallest_file_piece = std::size_t{64} * 1024;
+inline constexpr std::uint64_t finer_file_pieces = 64;
+constexpr std::size_t file_piece_size(std::uint64_t left) {
+    const std::uint64_t share = left / finer_file_pieces;
+    return share < smallest_file_piece ? smallest_file_piece
+           : share > piece_size        ? piece_size
+                                       : static_cast<std::size_t>(share);
+}
+
+// A regular file of fewer pieces of piece_size is converted on one thread.
 inline constexpr std::size_t shared_file_pieces = 8;
 
 // A pipe narrower than this is read on one thread: a writer that is ahead
@@ -105,6 +119,16 @@ bool readable_now(int fd);
 
 // Leaves a file's offset past what the run read, as the one-thread loop does.
 void seek_to(int fd, std::uint64_t offset);
+
+// The CPU that the calling thread runs on, or -1.
+int current_cpu();
+
+// Moves the calling thread to the `turn`th of the CPUs that it may run on,
+// `taken` (another thread's, or -1) left out, and then lets it run on all of
+// them again. On a busy machine the scheduler may keep a new or woken thread
+// on the CPU of the thread that made or woke it, where the two take turns
+// until a tick moves one; a thread that has moved keeps its CPU from then on.
+void move_to_a_cpu_of_its_own(unsigned turn, int taken);
 
 // The bytes of every slot in one private mapping, made before any thread
 // starts and untouched until written: no thread maps or unmaps while others
@@ -233,13 +257,19 @@ private:
             slots_[n].input = memory_.input(n);
             slots_[n].output = memory_.output(n);
         }
-        // Each worker sleeps until all are made: the scheduler may put a
-        // new thread beside a busy one, this one among them, and the two
-        // then share a CPU until its next tick. Woken, each finds an idle CPU.
-        if (slot_limit_ > 0 && sem_init(&gate_, 0, 0) == 0) {
+        // Each worker moves to a CPU of its own and sleeps until all are
+        // made: the scheduler may put a new thread beside a busy one, this
+        // one among them, and the two then share a CPU until its next tick.
+        // This thread sleeps until each has started, so that one put beside
+        // it runs at once rather than after that tick.
+        if (slot_limit_ > 0 && sem_init(&gate_, 0, 0) == 0 && sem_init(&started_up_, 0, 0) == 0) {
+            claimer_cpu_ = parallel_io::current_cpu();
             while (started_ < workers_ &&
                    pthread_create(&threads_[started_], nullptr, &ParallelFilter::work, this) == 0)
                 ++started_;
+            for (unsigned n = 0; n < started_; ++n)
+                while (sem_wait(&started_up_) != 0) { // EINTR alone
+                }
             for (unsigned n = 0; n < started_; ++n)
                 sem_post(&gate_);
         }
@@ -254,6 +284,9 @@ private:
 
     static void* work(void* self) {
         auto* filter = static_cast<ParallelFilter*>(self);
+        parallel_io::move_to_a_cpu_of_its_own(filter->next_turn_.fetch_add(1),
+                                              filter->claimer_cpu_);
+        sem_post(&filter->started_up_);
         while (sem_wait(&filter->gate_) != 0) { // EINTR alone
         }
         filter->claim_pieces();
@@ -360,6 +393,7 @@ private:
     // into the free slots.
     void run_file(const parallel_io::InputKind& kind) {
         file_start_ = kind.start;
+        file_piece_ = parallel_io::file_piece_size(kind.left);
         if (sample_ != nullptr) { // the threads read the rest
             int error = 0;
             sample_->keep(window_, parallel_io::read_at(in_fd_, window_, InputSample::sample_limit,
@@ -431,7 +465,7 @@ private:
         const std::uint64_t offset = next_offset_;
         const std::size_t behind = rule_.lookbehind;
         // Where the cut is looked for, and the few bytes before it.
-        const std::uint64_t look = offset + piece_size - behind;
+        const std::uint64_t look = offset + file_piece_ - behind;
         const std::size_t wanted = behind + cut_window;
         // A cut is near, mostly: a few KiB first, the rest if need be.
         const std::size_t first = behind + first_look;
@@ -534,6 +568,7 @@ private:
     std::uint64_t file_on_one_thread(std::uint64_t offset) {
         const std::uint64_t start = file_start_;
         const int fd = in_fd_;
+        const std::size_t piece = file_piece_;
         return run_one_thread(
             offset,
             [start, fd](std::uint64_t at) {
@@ -543,7 +578,7 @@ private:
                 errno = error;
                 return read == 0 && error != 0 ? ssize_t{-1} : static_cast<ssize_t>(read);
             },
-            [](std::size_t, std::uint64_t done) { return done >= parallel_io::piece_size; });
+            [piece](std::size_t, std::uint64_t done) { return done >= piece; });
     }
 
     // --- A pipe, a terminal, a device: one thread until reads come back full ---
@@ -633,6 +668,7 @@ private:
     int out_fd_;
     InputSample* sample_;
     std::uint64_t file_start_ = 0;
+    std::size_t file_piece_ = parallel_io::piece_size;
 
     parallel_io::SlotMemory memory_;
     Slot slots_[max_slots];
@@ -641,9 +677,12 @@ private:
     std::size_t free_count_ = 0;
 
     pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
-    sem_t gate_{}; // opened once every worker is made
+    sem_t gate_{};       // opened once every worker is made
+    sem_t started_up_{}; // posted by each worker as it starts
     pthread_t threads_[max_workers] = {};
     unsigned started_ = 0;
+    int claimer_cpu_ = -1;               // this thread's CPU as the workers start
+    std::atomic<unsigned> next_turn_{0}; // of the workers, to choose their CPUs
 
     // The pieces, claimed by every thread.
     bool stream_ = false; // set before any worker starts

@@ -508,6 +508,56 @@ TEST(Threads, OutputClosedWhilePiecesAreClaimedFromAStream) {
     }
 }
 
+// A write that fails part way, at a limit on the output file's size with
+// SIGXFSZ ignored, where every byte written before it stays to be read: the
+// file holds exactly the output's first bytes up to the limit, however many
+// threads, from a file or a stream, and the run ends as one thread's does,
+// with one message and status 1. The limit falls inside a piece while
+// others are in flight, and inside the last write, after which a write that
+// stopped short would have nothing left to fail.
+TEST(Threads, WriteFailingPartWayKeepsWhatCameBefore) {
+    if (std::string_view(HANFOLD_EMULATOR) != "")
+        GTEST_SKIP() << "under an emulator the shell would be emulated too";
+    if (::access("/usr/bin/prlimit", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/prlimit";
+    const std::string input = ks_lines(std::size_t{8} << 20);
+    const TempFile file(input);
+    std::string whole;
+    {
+        const ThreadsVariable one("1");
+        whole = run_hanfold({}, {.stdin_path = file.path()}).out;
+    }
+    ASSERT_GT(whole.size(), input.size());
+    for (const std::size_t limit : {whole.size() / 2 + 12345, whole.size() - 100}) {
+        const Program limited{
+            "hanfold_limited",
+            "/bin/sh",
+            ks_text,
+            {"-c",
+             "trap '' XFSZ; exec /usr/bin/prlimit --fsize=" + std::to_string(limit) + R"( "$0")",
+             HANFOLD_BINARY}};
+        for (const char* count : {"1", "2", "8"}) {
+            const ThreadsVariable threads(count);
+            for (const bool from_pipe : {false, true}) {
+                SCOPED_TRACE(std::string(count) + " threads, limit " + std::to_string(limit) +
+                             (from_pipe ? ", from a pipe" : ", from a file"));
+                const TempFile output;
+                const Outcome outcome =
+                    from_pipe
+                        ? run_from_pipe(limited, input, output.path())
+                        : run_program(limited.binary, limited.args,
+                                      {.stdin_path = file.path(), .stdout_path = output.path()});
+                EXPECT_EQ(outcome.err, "write error: File too large\n");
+                EXPECT_EQ(outcome.exit_status, 1);
+                const std::string written = output.read();
+                EXPECT_EQ(written.size(), limit);
+                EXPECT_TRUE(whole.compare(0, limit, written) == 0)
+                    << "what was written before the failure is not the output's beginning";
+            }
+        }
+    }
+}
+
 // Under a limit of its address space the loop takes fewer slots, or fewer
 // threads, or converts alone: from the tightest limit to a loose one, the
 // output is one thread's.
@@ -559,7 +609,9 @@ TEST(Threads, FileOffsetEndsAtTheEnd) {
 
 // Memory does not grow with the input on many threads either: it stays
 // within 4 MiB and 4 MiB a thread whatever the input's size (a freed slot is
-// taken again before an untouched one, so a short input may take less).
+// taken again before an untouched one, and a file under 16 MiB is cut into
+// finer pieces, so a short input may take less; the smaller input here is
+// as large as that).
 // Measured by time(1): a child started by vfork would count the memory of
 // this process as its own.
 TEST(Threads, MemoryStaysFlatWhateverTheInputSize) {
@@ -582,11 +634,11 @@ TEST(Threads, MemoryStaysFlatWhateverTheInputSize) {
         EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
         return std::atol(outcome.err.c_str());
     };
-    const long small = peak_kib(std::size_t{8} << 20);
-    const long large = peak_kib(std::size_t{64} << 20);
+    const long small = peak_kib(std::size_t{16} << 20);
+    const long large = peak_kib(std::size_t{128} << 20);
     EXPECT_GT(small, 0);
     const std::string sizes =
-        "8 MiB: " + std::to_string(small) + " KiB, 64 MiB: " + std::to_string(large) + " KiB";
+        "16 MiB: " + std::to_string(small) + " KiB, 128 MiB: " + std::to_string(large) + " KiB";
     if (sanitized) {
         // A sanitizer's shadow and quarantine add to every figure: here the
         // eight times longer input may add no more than the slots can hold,

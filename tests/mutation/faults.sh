@@ -205,3 +205,8 @@ fault pipe-not-widened test - "$thread_tests" driver/parallel_filter.hpp \
     "many threads, a narrow pipe: read as made, never widened (so always on one thread)" \
     '            parallel_io::widen_pipe(in_fd_);' \
     '            (void)in_fd_;'
+
+fault partial-write-taken-as-whole test - "$thread_tests" driver/parallel_filter.hpp \
+    "many threads: a piece written by one write(), whose short count is taken as the whole, so a write that stops short at the last piece is a success" \
+    '                if (!filter_io::write_all(out_fd_, slot->output, slot->output_size))' \
+    '                if (::write(out_fd_, slot->output, slot->output_size) < 0)'
