@@ -52,10 +52,10 @@ struct WindowMasks {
     std::uint64_t shuts;       // "]" and ">", which would end one
     std::uint64_t groups;      // the "\" of a "\hg{" (one in the last three bytes may be left out)
     std::uint64_t closes;      // "}"
-    // The bytes after which the reader reads as at the start of a text, where
-    // a run may stop in plain text: no letter, blank, bracket, brace, "\" or
-    // high byte, nor one that a "\" makes a control symbol. None where the
-    // masks leave plain text with no group to the reader.
+    // The bytes after which the reader reads on as it would have, where a run
+    // may stop in plain text: no blank, bracket, brace, "\" or high byte, nor
+    // one that a "\" makes a control symbol, nor a letter of a control word.
+    // None where the masks leave plain text with no group to the reader.
     std::uint64_t stops;
 };
 

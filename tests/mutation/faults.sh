@@ -117,13 +117,13 @@ fault long-plain-between-groups-cut test - "$unfold_group_tests" convert/tarnel_
 
 fault control-symbol-stop test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs through plain text: a run stops after a control symbol such as \\\", and the \"[\" after it, an optional argument, becomes a jamo" \
-    'kind(stop_kind) & ~(backslashes << 1);' \
-    'kind(stop_kind);'
+    '(kind(stop_kind) | (letters & ~control_words)) & ~(backslashes << 1);' \
+    '(kind(stop_kind) | (letters & ~control_words));'
 
 fault group-syllables-from-next test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
-    "avx512 runs of groups: each group's syllables are taken from the register one syllable on, so a group of the window after the first writes the next group's syllables" \
-    '_mm512_add_epi8(positions, _mm512_set1_epi8(static_cast<char>(3 * before))), utf8));' \
-    '_mm512_add_epi8(positions, _mm512_set1_epi8(static_cast<char>(3 * before + 3 * (before != 0)))), utf8));'
+    "avx512 runs of groups: the syllables of a window's second 32 bytes are taken from the register one syllable on, so they write the next syllable's UTF-8" \
+    '_mm512_set1_epi8(static_cast<char>(std::popcount(utf8_low_slots)))),' \
+    '_mm512_set1_epi8(static_cast<char>(std::popcount(utf8_low_slots) + 3))),'
 
 fault marker-digit-past-f test avx512 "$unfold_group_tests" convert/kernels/avx512/unfold_runs.cpp \
     "avx512 runs of markers: a \"g\" is taken as a hex digit, so \"[0xb0ag]\" among eight markers becomes a character" \

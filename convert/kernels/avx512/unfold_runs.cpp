@@ -3,8 +3,9 @@
 // of the 64 bytes, straight into a mask register. Its syllables, up to 16,
 // are read eight at a time: their starts and ends packed by compresses, their
 // tails gathered from the window by one permute, hashed, looked up and
-// checked, and their UTF-8 made and packed in the vector unit; each group
-// is then one copy of its plain text and one of its syllables.
+// checked, and their UTF-8 made and packed in the vector unit; the window's
+// text, its groups' syllables and the plain text between them, is then
+// spread to slots and packed, with no branch for each group.
 #include "unfold_runs.hpp"
 
 #include "isa/isas.hpp"
@@ -55,17 +56,18 @@ struct Avx512Masks {
         // three is not found, and the reader takes none in its last four.
         const __mmask64 groups = backslashes & (bytes_are(bytes, 'h') >> 1) &
                                  (bytes_are(bytes, 'g') >> 2) & (bytes_are(bytes, '{') >> 3);
+        const __mmask64 letters = kind(letter_kind);
+        // A run may stop after a letter of the text too, where the reader
+        // tells a word before a bracket from the byte itself; not inside a
+        // control word, whose letters (a run right after a backslash, found
+        // as a group's letters are) end in markup.
+        const std::uint64_t control_words =
+            letters & ~(letters + (letters & (std::uint64_t{backslashes} << 1)));
         // A byte right after a backslash ends a control symbol: a "[" after it is markup.
-        const __mmask64 stops = kind(stop_kind) & ~(backslashes << 1);
-        return {kind(letter_kind),
-                kind(vowel_kind),
-                highs,
-                backslashes,
-                kind(open_kind),
-                kind(shut_kind),
-                groups,
-                kind(close_kind),
-                stops};
+        const __mmask64 stops =
+            (kind(stop_kind) | (letters & ~control_words)) & ~(backslashes << 1);
+        return {letters, kind(vowel_kind), highs, backslashes, kind(open_kind), kind(shut_kind),
+                groups,  kind(close_kind), stops};
     }
 
     static constexpr bool takes_plain = true;
@@ -76,11 +78,13 @@ struct Avx512Masks {
 // The permutes' indices and the constants of the syllables' reading.
 struct Layout {
     alignas(64) unsigned char positions[64];   // n
+    alignas(64) unsigned char befores[64];     // n - 1
     alignas(64) unsigned char lanes[2][64];    // byte n of a half: syllable 8 * half + n / 8
     alignas(64) unsigned char tail_bytes[64];  // byte n of a lane: n % 8 + 1 after the start
     alignas(64) unsigned char lane_bytes[64];  // n % 8
     alignas(64) unsigned char utf8_packed[64]; // syllable n / 3's UTF-8 byte n % 3, 0xFF past 16
     alignas(64) unsigned char initials[2][64]; // the index of each initial letter, 0x80 for others
+    alignas(64) unsigned char spread[2][64];   // byte n of a half: byte 32 * half + n / 2
 };
 
 constexpr Layout make_layout() {
@@ -94,9 +98,12 @@ constexpr Layout make_layout() {
     }
     for (unsigned n = 0; n < 64; ++n) {
         layout.positions[n] = static_cast<unsigned char>(n);
+        layout.befores[n] = static_cast<unsigned char>(n - 1);
         layout.lanes[0][n] = static_cast<unsigned char>(n / 8);
         layout.lanes[1][n] = static_cast<unsigned char>(8 + n / 8);
         layout.tail_bytes[n] = static_cast<unsigned char>(n % 8 + 1);
+        layout.spread[0][n] = static_cast<unsigned char>(n / 2);
+        layout.spread[1][n] = static_cast<unsigned char>(32 + n / 2);
         layout.lane_bytes[n] = static_cast<unsigned char>(n % 8);
         const unsigned syllable = n / 3;
         // Syllables 0..7 are the first source's lanes, 8..15 the second's.
@@ -114,6 +121,26 @@ __m512i load_layout(const unsigned char* bytes) {
     return _mm512_load_si512(bytes);
 }
 
+// The bytes of `bytes` at the bits of `mask`, packed from byte 0, zeros
+// after. Into a register zeroed just before, which the compiler may not fold
+// into the zeroing form: a compress waits for the last value of its
+// destination even under a zeroing mask, and that value may come from a
+// window before, chaining each window's lookups to the last one's.
+__m512i compress_bytes(__mmask64 mask, __m512i bytes) {
+    __m512i zeros = _mm512_setzero_si512();
+    asm("" : "+v"(zeros));
+    return _mm512_mask_compress_epi8(zeros, mask, bytes);
+}
+
+// The place of the highest set bit of `bits`, which has one. BSR keeps its
+// destination where its source is zero, so the CPU waits for the last value
+// of that register too: with the source as the destination, that wait is
+// for the source alone.
+unsigned highest_bit(std::uint64_t bits) {
+    asm("bsr %0, %0" : "+r"(bits));
+    return static_cast<unsigned>(bits);
+}
+
 __m512i set_64(std::uint64_t value) {
     return _mm512_set1_epi64(static_cast<long long>(value));
 }
@@ -123,10 +150,35 @@ __m512i multiply_64(__m512i lanes, std::uint64_t factor) {
     return _mm512_maskz_mullo_epi64(0xFF, lanes, set_64(factor));
 }
 
+// The tail entries at the slots of eight lanes, of which those in `present`
+// are read: the first eight syllables' by eight plain loads, the second's by
+// a gather, which reads no absent lane (the second eight are often absent).
+// Together they run faster than two gathers or sixteen loads.
+template <unsigned half>
+__m512i tail_entries(__m512i slots, __mmask8 present) {
+    const auto* const entries = tables::syllable_reading.tail_entries.data();
+    if constexpr (half == 0) {
+        // Every slot is in the table, whether its lane is there or not.
+        const auto pair = [entries](__m128i two) {
+            return _mm_set_epi64x(static_cast<long long>(entries[_mm_extract_epi64(two, 1)]),
+                                  static_cast<long long>(entries[_mm_cvtsi128_si64(two)]));
+        };
+        __m512i read = _mm512_setzero_si512();
+        read = _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 0)), 0);
+        read = _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 1)), 1);
+        read = _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 2)), 2);
+        return _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 3)), 3);
+    } else {
+        return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, slots, entries,
+                                           sizeof(std::uint64_t));
+    }
+}
+
 // The UTF-8 of eight syllables, one a lane, from the window's two halves
 // and the starts and tail sizes of syllables 8 * half on, of which the lanes
 // in `present` are there; those whose codes are none set in `bad`.
-__m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_sizes, unsigned half,
+template <unsigned half>
+__m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_sizes,
                        __mmask8 present, __mmask8& bad) {
     using namespace tables;
     const __m512i lanes = load_layout(layout.lanes[half]);
@@ -138,9 +190,7 @@ __m512i syllables_utf8(__m512i low, __m512i high, __m512i starts, __m512i tail_s
         kept, low, _mm512_add_epi8(lane_starts, load_layout(layout.tail_bytes)), high);
     const __m512i slots = _mm512_maskz_srli_epi64(0xFF, multiply_64(tails, tail_hash_multiplier),
                                                   64 - tail_hash_bits);
-    const __m512i entries =
-        _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, slots,
-                                    syllable_reading.tail_entries.data(), sizeof(std::uint64_t));
+    const __m512i entries = tail_entries<half>(slots, present);
     // The initial, a letter below 0x80, and its part, sign and all.
     const __m512i initial = _mm512_and_si512(
         _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, lane_starts, low), set_64(0xFF));
@@ -172,55 +222,65 @@ bool Avx512Masks::put_taken(const unsigned char* p, const TakenGroups& taken, ch
     const __m512i high = load_64(p + 64);
     const __m512i positions = load_layout(layout.positions);
     // Each syllable ends where the next begins, or at its group's "}": the
-    // n-th of those bounds is the end of the n-th syllable.
-    const __m512i starts = _mm512_maskz_compress_epi8(taken.starts, positions);
-    const __m512i ends =
-        _mm512_maskz_compress_epi8((taken.starts & ~taken.firsts) | taken.ends, positions);
-    const __m512i tail_sizes = _mm512_sub_epi8(_mm512_sub_epi8(ends, starts), _mm512_set1_epi8(1));
+    // n-th of those bounds is the end of the n-th syllable, and the byte
+    // before it the last of its tail.
+    const __m512i starts = compress_bytes(taken.starts, positions);
+    const __m512i tail_lasts =
+        compress_bytes((taken.starts & ~taken.firsts) | taken.ends, load_layout(layout.befores));
+    const __m512i tail_sizes = _mm512_sub_epi8(tail_lasts, starts);
     __mmask8 bad_low = 0;
     __mmask8 bad_high = 0;
     // Only the syllables there are gathered for.
     const auto present = static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
     const __m512i utf8_low =
-        syllables_utf8(low, high, starts, tail_sizes, 0, static_cast<__mmask8>(present), bad_low);
-    // The second eight only where there are more than eight.
-    const __m512i utf8_high = count > 8
-                                  ? syllables_utf8(low, high, starts, tail_sizes, 1,
-                                                   static_cast<__mmask8>(present >> 8), bad_high)
-                                  : _mm512_setzero_si512();
+        syllables_utf8<0>(low, high, starts, tail_sizes, static_cast<__mmask8>(present), bad_low);
+    // The second eight whether there are more than eight or not: a branch
+    // on it guesses wrong too often.
+    const __m512i utf8_high = syllables_utf8<1>(low, high, starts, tail_sizes,
+                                                static_cast<__mmask8>(present >> 8), bad_high);
     if (((static_cast<std::uint32_t>(bad_low) | static_cast<std::uint32_t>(bad_high) << 8) &
          present) != 0)
         return false;
     const __m512i utf8 =
         _mm512_permutex2var_epi8(utf8_low, load_layout(layout.utf8_packed), utf8_high);
 
-    // Each group: the plain text since the last, then its syllables.
-    // The groups come in order: each ends at the next "}", and its
-    // syllables follow those of the one before.
+    // The window's text at once, in slots of two bytes, one slot for each
+    // byte up to the last group's "}": a byte of plain text keeps itself in
+    // the first byte of its slot, a syllable's initial the first two bytes of
+    // its UTF-8 and the letter after it the third; markup and the other
+    // letters keep nothing. The syllables' bytes go to their slots in order
+    // by one expand a half, and the kept bytes of each half's 64 are packed
+    // by one compress: two stores of 64 bytes, the second from where the
+    // first one's kept bytes end.
+    const std::uint64_t below_last = _bzhi_u64(~std::uint64_t{0}, highest_bit(taken.ends));
+    const std::uint64_t group_spans = taken.ends - taken.firsts;
+    const std::uint64_t markup =
+        taken.firsts >> 1 | taken.firsts >> 2 | taken.firsts >> 3 | taken.firsts >> 4 | taken.ends;
+    const std::uint64_t plain = below_last & ~(group_spans | markup);
+    constexpr std::uint64_t even_slots = 0x5555555555555555U;
+    const std::uint64_t starts_low = _pdep_u64(taken.starts, even_slots);
+    const std::uint64_t starts_high = _pdep_u64(taken.starts >> 32, even_slots);
+    const std::uint64_t utf8_low_slots = starts_low | starts_low << 1 | starts_low << 2;
+    const std::uint64_t utf8_high_slots =
+        starts_high | starts_high << 1 | starts_high << 2 | starts_low >> 62;
+    const std::uint64_t kept_low = utf8_low_slots | _pdep_u64(plain, even_slots);
+    const std::uint64_t kept_high = utf8_high_slots | _pdep_u64(plain >> 32, even_slots);
+    const __m512i spread_low =
+        _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, load_layout(layout.spread[0]), low);
+    const __m512i spread_high =
+        _mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, load_layout(layout.spread[1]), low);
+    const __m512i slots_low = _mm512_mask_expand_epi8(spread_low, utf8_low_slots, utf8);
+    const __m512i utf8_rest = _mm512_maskz_permutexvar_epi8(
+        ~std::uint64_t{0},
+        _mm512_add_epi8(positions,
+                        _mm512_set1_epi8(static_cast<char>(std::popcount(utf8_low_slots)))),
+        utf8);
+    const __m512i slots_high = _mm512_mask_expand_epi8(spread_high, utf8_high_slots, utf8_rest);
     char* out = out_ref;
-    std::uint64_t firsts = taken.firsts;
-    std::uint64_t closes = taken.ends;
-    unsigned plain_from = 0;
-    unsigned before = 0;
-    do {
-        const auto first = static_cast<unsigned>(_tzcnt_u64(firsts));
-        firsts = _blsr_u64(firsts);
-        const auto end = static_cast<unsigned>(_tzcnt_u64(closes));
-        closes = _blsr_u64(closes);
-        const auto through = static_cast<unsigned>(_mm_popcnt_u64(_bzhi_u64(taken.starts, end)));
-        _mm512_storeu_si512(out, _mm512_loadu_si512(p + plain_from));
-        out += first - 4 - plain_from;
-        // From the register, not from memory: a load from within a store
-        // just made waits for the store to retire.
-        _mm512_storeu_si512(
-            out,
-            _mm512_maskz_permutexvar_epi8(
-                ~std::uint64_t{0},
-                _mm512_add_epi8(positions, _mm512_set1_epi8(static_cast<char>(3 * before))), utf8));
-        out += std::size_t{3} * (through - before);
-        plain_from = end + 1;
-        before = through;
-    } while (firsts != 0);
+    _mm512_storeu_si512(out, compress_bytes(kept_low, slots_low));
+    out += std::popcount(kept_low);
+    _mm512_storeu_si512(out, compress_bytes(kept_high, slots_high));
+    out += std::popcount(kept_high);
     out_ref = out;
     return true;
 }
