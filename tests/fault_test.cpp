@@ -40,41 +40,14 @@ std::string many_lines(std::size_t count) {
     return text;
 }
 
-struct EarlyExit {
-    Exit exit;
-    std::string err;
-};
-
-// The reader takes a little of the output and closes its end of the pipe.
-EarlyExit run_with_early_reader(bool ignore_sigpipe) {
-    const TempFile input(many_lines(1 << 20));
-    const TempFile errors;
-    const int in_fd = ::open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
-    const int err_fd = ::open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
-    int pipe_fds[2];
-    if (in_fd < 0 || err_fd < 0 || ::pipe2(pipe_fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot set up the streams");
-    const int pid = spawn_hanfold(in_fd, pipe_fds[1], err_fd, ignore_sigpipe);
-    ::close(pipe_fds[1]);
-    ::close(in_fd);
-    ::close(err_fd);
-    char some[100];
-    const ssize_t got = ::read(pipe_fds[0], some, sizeof some);
-    ::close(pipe_fds[0]);
-    EarlyExit result{wait_for(pid), errors.read()};
-    if (got <= 0)
-        result.err += "(nothing was read from the pipe)";
-    return result;
-}
-
 TEST(Faults, ReaderExitingEarlyEndsTheRunBySigpipe) {
-    const auto result = run_with_early_reader(false);
+    const auto result = run_with_early_reader(many_lines(1 << 20), false);
     EXPECT_EQ(result.exit.signal, SIGPIPE);
     EXPECT_EQ(result.err, "");
 }
 
 TEST(Faults, ReaderExitingEarlyWithSigpipeIgnoredIsAWriteError) {
-    const auto result = run_with_early_reader(true);
+    const auto result = run_with_early_reader(many_lines(1 << 20), true);
     EXPECT_EQ(result.exit.exit_status, 1);
     EXPECT_EQ(result.err, "write error: Broken pipe\n");
 }

@@ -335,42 +335,16 @@ TEST(Threads, DirectoryIsAReadError) {
     EXPECT_EQ(outcome.exit_status, 1);
 }
 
-struct EarlyReader {
-    Exit exit;
-    std::string err;
-};
-
-EarlyReader run_with_early_reader(bool ignore_sigpipe) {
-    const TempFile input(ks_lines(std::size_t{8} << 20));
-    const TempFile errors;
-    const int in_fd = ::open(input.path().c_str(), O_RDONLY | O_CLOEXEC);
-    const int err_fd = ::open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
-    int fds[2];
-    if (in_fd < 0 || err_fd < 0 || ::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot set up the streams");
-    const int pid = spawn_hanfold(in_fd, fds[1], err_fd, ignore_sigpipe);
-    ::close(fds[1]);
-    ::close(in_fd);
-    ::close(err_fd);
-    char some[100];
-    const ssize_t got = ::read(fds[0], some, sizeof some);
-    ::close(fds[0]);
-    EarlyReader result{wait_for(pid), errors.read()};
-    if (got <= 0)
-        result.err += "(nothing was read from the pipe)";
-    return result;
-}
-
 TEST(Threads, ReaderExitingEarlyEndsTheRunBySigpipe) {
     const ThreadsVariable threads("4");
-    const EarlyReader result = run_with_early_reader(false);
+    const EarlyReaderExit result = run_with_early_reader(ks_lines(std::size_t{8} << 20), false);
     EXPECT_EQ(result.exit.signal, SIGPIPE);
     EXPECT_EQ(result.err, "");
 }
 
 TEST(Threads, ReaderExitingEarlyWithSigpipeIgnoredIsAWriteError) {
     const ThreadsVariable threads("4");
-    const EarlyReader result = run_with_early_reader(true);
+    const EarlyReaderExit result = run_with_early_reader(ks_lines(std::size_t{8} << 20), true);
     EXPECT_EQ(result.exit.exit_status, 1);
     EXPECT_EQ(result.err, "write error: Broken pipe\n");
 }

@@ -189,4 +189,25 @@ Exit wait_for(int pid) {
     return result;
 }
 
+EarlyReaderExit run_with_early_reader(const std::string& input, bool ignore_sigpipe) {
+    const TempFile input_file(input);
+    const TempFile errors;
+    const int in_fd = ::open(input_file.path().c_str(), O_RDONLY | O_CLOEXEC);
+    const int err_fd = ::open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+    int pipe_fds[2];
+    if (in_fd < 0 || err_fd < 0 || ::pipe2(pipe_fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot set up the streams");
+    const int pid = spawn_hanfold(in_fd, pipe_fds[1], err_fd, ignore_sigpipe);
+    ::close(pipe_fds[1]);
+    ::close(in_fd);
+    ::close(err_fd);
+    char some[100];
+    const ssize_t got = ::read(pipe_fds[0], some, sizeof some);
+    ::close(pipe_fds[0]);
+    EarlyReaderExit result{wait_for(pid), errors.read()};
+    if (got <= 0)
+        result.err += "(nothing was read from the pipe)";
+    return result;
+}
+
 } // namespace hanfold::testing

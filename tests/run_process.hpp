@@ -68,6 +68,14 @@ struct Exit {
     long max_rss_kib = 0;
 };
 Exit wait_for(int pid);
+
+// hanfold given `input`, whose reader takes a little of the output and closes
+// its end of the pipe: how hanfold ended and what it said.
+struct EarlyReaderExit {
+    Exit exit;
+    std::string err;
+};
+EarlyReaderExit run_with_early_reader(const std::string& input, bool ignore_sigpipe);
 Outcome run_program(const std::string& program, const std::vector<std::string>& args,
                     const Streams& streams = {});
 

@@ -57,15 +57,20 @@ else
         done
 fi
 
+# A file put back after its fault rebuilds all that includes it, as it was
+# before: a build tree that this run configures first compiles through
+# ccache, where installed, which has those objects already. Its cache is this
+# run's own unless CCACHE_DIR names one.
+export CCACHE_DIR=${CCACHE_DIR:-$work/ccache}
 configured=()
 build() { # preset: configure once, then build what the tests run
-    local preset=$1
+    local preset=$1 options=()
     if [[ " ${configured[*]-} " != *" $preset "* ]]; then
-        if [ -n "$in_place" ]; then
-            (cd "$src" && cmake --preset "$preset" >/dev/null)
-        else
-            (cd "$src" && cmake --preset "$preset" -DHANFOLD_WERROR=OFF >/dev/null)
+        if [ ! -f "$src/build/$preset/CMakeCache.txt" ] && command -v ccache >/dev/null; then
+            options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
         fi
+        [ -n "$in_place" ] || options+=(-DHANFOLD_WERROR=OFF)
+        (cd "$src" && cmake --preset "$preset" "${options[@]}" >/dev/null)
         configured+=("$preset")
     fi
     ninja -C "$src/build/$preset" -j "$jobs" hanfold uhanfold tests/hanfold_tests >"$work/build.log" 2>&1 || {
@@ -133,6 +138,9 @@ skipped=0
 declare -A sound=()
 plant() { # kind name preset kernel filter file what search replace
     local kind=$1 name=$2 preset=$3 kernel=$4 filter=$5 file=$6 what=$7 search=$8 replace=$9
+    local build_pass=others
+    [ "$preset" != asan ] || build_pass=asan
+    [ "$build_pass" = "$pass" ] || return 0
     fault_start=$SECONDS
     if [ "$kernel" != - ] && ! HANFOLD_KERNEL=$kernel "$src/build/test/hanfold" </dev/null 2>/dev/null; then
         report "$name" "not run: kernel $kernel does not run on this CPU"
@@ -217,8 +225,13 @@ build test
 kernels_here=()
 read -r -a kernels_here <<<"$( (HANFOLD_KERNEL=- "$src/build/test/hanfold" </dev/null 2>&1 || true) |
     sed -n 's/.*these do: //p')"
-# shellcheck source=tests/mutation/faults.sh
-source "$root/tests/mutation/faults.sh"
+# The faults of the asan build first, while it is as its suite left it: a
+# file that a fault of the other build changed and put back would rebuild
+# all of the asan build that includes it.
+for pass in asan others; do
+    # shellcheck source=tests/mutation/faults.sh
+    source "$root/tests/mutation/faults.sh"
+done
 
 # The source back as it is, built, so that the next run starts from it.
 build test
