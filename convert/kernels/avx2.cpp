@@ -21,7 +21,7 @@ bool has_avx2() {
 } // namespace
 } // namespace hanfold
 
-HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
+HANFOLD_TARGET_BEGIN(HANFOLD_AVX2_FEATURES)
 #include "avx2_syllables.hpp"
 #include "isa/avx2.hpp"
 #include "kernel_entry.hpp"

@@ -11,7 +11,7 @@
 
 #include "unfold_tables.hpp"
 
-HANFOLD_TARGET_BEGIN("avx2,bmi,bmi2,popcnt")
+HANFOLD_TARGET_BEGIN(HANFOLD_AVX2_FEATURES)
 #include "isa/avx2.hpp"
 #include "unfold_walk.hpp"
 

@@ -16,3 +16,7 @@
     HANFOLD_PRAGMA(GCC push_options) HANFOLD_PRAGMA(GCC target(features))
 #define HANFOLD_TARGET_END HANFOLD_PRAGMA(GCC pop_options)
 #endif
+
+// The instruction sets that every path of the AVX2 kernel is built for, in
+// both of its files; its CPU test asks for each of them.
+#define HANFOLD_AVX2_FEATURES "avx2,bmi,bmi2,popcnt"
