@@ -158,16 +158,16 @@ template <unsigned half>
 __m512i tail_entries(__m512i slots, __mmask8 present) {
     const auto* const entries = tables::syllable_reading.tail_entries.data();
     if constexpr (half == 0) {
-        // Every slot is in the table, whether its lane is there or not.
-        const auto pair = [entries](__m128i two) {
-            return _mm_set_epi64x(static_cast<long long>(entries[_mm_extract_epi64(two, 1)]),
-                                  static_cast<long long>(entries[_mm_cvtsi128_si64(two)]));
-        };
-        __m512i read = _mm512_setzero_si512();
-        read = _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 0)), 0);
-        read = _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 1)), 1);
-        read = _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 2)), 2);
-        return _mm512_inserti64x2(read, pair(_mm512_maskz_extracti64x2_epi64(0x3, slots, 3)), 3);
+        // Every slot is in the table, whether its lane is there or not. One
+        // store and eight loads read the slots with fewer instructions than
+        // extracting them a pair at a time.
+        alignas(64) std::uint64_t at[8];
+        _mm512_store_si512(at, slots);
+        return _mm512_set_epi64(
+            static_cast<long long>(entries[at[7]]), static_cast<long long>(entries[at[6]]),
+            static_cast<long long>(entries[at[5]]), static_cast<long long>(entries[at[4]]),
+            static_cast<long long>(entries[at[3]]), static_cast<long long>(entries[at[2]]),
+            static_cast<long long>(entries[at[1]]), static_cast<long long>(entries[at[0]]));
     } else {
         return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, slots, entries,
                                            sizeof(std::uint64_t));
