@@ -159,10 +159,11 @@ __m512i tail_entries(__m512i slots, __mmask8 present) {
     const auto* const entries = tables::syllable_reading.tail_entries.data();
     if constexpr (half == 0) {
         // Every slot is in the table, whether its lane is there or not. One
-        // store and eight loads read the slots with fewer instructions than
-        // extracting them a pair at a time.
+        // store and eight loads read the slots sooner than extracts do; the
+        // empty asm keeps the compiler from turning the store into extracts.
         alignas(64) std::uint64_t at[8];
         _mm512_store_si512(at, slots);
+        asm("" : "+m"(at));
         return _mm512_set_epi64(
             static_cast<long long>(entries[at[7]]), static_cast<long long>(entries[at[6]]),
             static_cast<long long>(entries[at[5]]), static_cast<long long>(entries[at[4]]),
