@@ -55,6 +55,10 @@ struct Portable {
     using Lane = std::uint64_t;
     using Marks = std::uint64_t;
     static constexpr std::size_t lane_size = 8;
+    // A lane's bytes' lowest and highest bits, for arithmetic on all its
+    // bytes at once.
+    static constexpr std::uint64_t low_bits = 0x0101010101010101U;
+    static constexpr std::uint64_t top_bits = 0x8080808080808080U;
     static Lane load_lane(const unsigned char* p) { return load(p); }
     static Marks high_marks(Lane lane) { return lane & top_bits; }
     // Exact, with no carry from one byte into the next.
@@ -68,9 +72,6 @@ struct Portable {
     static std::uint64_t marks_bits(Marks marks) { return gather_top_bits(marks); }
 
 private:
-    static constexpr std::uint64_t low_bits = 0x0101010101010101U;
-    static constexpr std::uint64_t top_bits = 0x8080808080808080U;
-
     static std::uint64_t load(const unsigned char* p) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);

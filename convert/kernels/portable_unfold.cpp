@@ -18,7 +18,7 @@ struct PortableWindowMasks {
     // The masks of the 64 bytes at `p`, of which 67 are readable. Plain text
     // with no group is left to the reader (no stops).
     static WindowMasks of(const unsigned char* p) {
-        constexpr std::uint64_t low_bits = 0x0101010101010101U;
+        constexpr std::uint64_t low_bits = Portable::low_bits;
         // Bit n of byte n's `kind`, each byte's bit at bit 8n, as bit n.
         const auto gather = [](std::uint64_t word, unsigned kind) {
             const auto shift = static_cast<unsigned>(std::countr_zero(kind));
@@ -59,8 +59,8 @@ struct PortableWindowMasks {
 // the first it marks (a high byte's add carries into the next), but never
 // one before it, and that first is all that is asked.
 const unsigned char* skip_plain_portable(const unsigned char* p, const unsigned char* end) {
-    constexpr std::uint64_t low_bits = 0x0101010101010101U;
-    constexpr std::uint64_t top_bits = 0x8080808080808080U;
+    constexpr std::uint64_t low_bits = Portable::low_bits;
+    constexpr std::uint64_t top_bits = Portable::top_bits;
     const auto marks = [](std::uint64_t word) {
         // Bit 7 of a byte below 80 is set in this sum where the byte is
         // `byte` or more.
